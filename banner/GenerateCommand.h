@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace korvane {
+
+// What the Generate command needs of the window that runs it.
+class GenerateView {
+public:
+    virtual ~GenerateView() = default;
+
+    virtual std::string siteAddressText() const = 0;
+    virtual std::string serverIpText() const = 0;
+    virtual std::string serverPortText() const = 0;
+    virtual bool isKindSelected(int position) const = 0;
+
+    virtual void clearResult() = 0;
+    virtual void appendResultLine(const std::string& line) = 0;
+    // The text form of the shown result: every line followed by CR LF.
+    virtual std::string resultTextForm() const = 0;
+
+    // Asks the preview to show the file; returns without waiting for it to load.
+    virtual void showPreview(const std::string& path) = 0;
+};
+
+// Reads the inputs, replaces the shown result with one line per selected kind in catalogue
+// order, writes it to the result file and asks for the preview, in that order. A failure ends
+// the command where it happens and propagates; the effects of the earlier steps remain.
+void generateSnippets(GenerateView& view, const std::string& resultFilePath);
+
+} // namespace korvane
