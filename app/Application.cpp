@@ -1,0 +1,98 @@
+#include "Application.h"
+
+#include "BrowserEngine.h"
+#include "ErrorBox.h"
+#include "ResultLocation.h"
+
+#include "ui/Unit1.h"
+
+#include <QIcon>
+#include <QWidget>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        report(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        report(QString());
+    }
+    return false;
+}
+
+void Application::report(const QString& message)
+{
+    if (m_collecting) {
+        if (!m_failed)
+            m_failure = message;
+        m_failed = true;
+        return;
+    }
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    showErrorBox(message);
+}
+
+void Application::setCollectingFailures(bool collecting)
+{
+    m_collecting = collecting;
+}
+
+bool Application::takeCollectedFailure(QString& message)
+{
+    if (!m_failed)
+        return false;
+    message = m_failure;
+    m_failed = false;
+    m_failure.clear();
+    return true;
+}
+
+int run(int& argc, char** argv)
+{
+    prepareBrowserEngine();
+    Application app(argc, argv);
+    app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
+    // Not the display name: Qt would append it to the window caption.
+    app.setDesktopFileName(QString::fromLatin1(DesktopFileId));
+    app.setWindowIcon(QIcon::fromTheme(QString::fromLatin1(DesktopFileId)));
+
+    std::unique_ptr<TForm1> form;
+    std::optional<QString> failure;
+    try {
+        checkBrowserEngine();
+        form = std::make_unique<TForm1>(resultFilePath());
+        app.setCollectingFailures(true);
+        form->show();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = QString();
+    }
+    app.setCollectingFailures(false);
+    if (QString collected; !failure && app.takeCollectedFailure(collected))
+        failure = collected;
+    if (failure) {
+        // A failed start: the box alone, never the window.
+        form.reset();
+        showErrorBox(*failure);
+        return 0;
+    }
+
+    app.exec();
+    return 0;
+}
+
+} // namespace korvane

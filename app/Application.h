@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QApplication>
+
+namespace korvane {
+
+inline constexpr char ApplicationTitle[] = "Korvaane by Quennick";
+inline constexpr char DesktopFileId[] = "org.korvane.Korvane";
+
+// The application object. It is the one place where a failure that escapes one of the program's
+// event handlers is caught: Qt does not carry exceptions through its event loop, so every event
+// passes through notify, which shows the failure in the error box and lets the loop go on.
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // While set, a failure is recorded here instead of being shown: start-up shows it itself,
+    // as a failed start, once the window has been taken down.
+    void setCollectingFailures(bool collecting);
+    bool takeCollectedFailure(QString& message);
+
+private:
+    void report(const QString& message);
+
+    bool m_collecting = false;
+    bool m_failed = false;
+    QString m_failure;
+};
+
+// Prepares the browser engine, which must happen before the application object exists.
+void prepareBrowserEngine();
+
+// The whole start-up: application, window, loop. Always returns 0.
+int run(int& argc, char** argv);
+
+} // namespace korvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace korvane {
+
+// The desktop's classic radio-button metrics (a 13-pixel indicator, 4 pixels to the caption), so
+// the longest banner caption fits the selectors' designed width of 161 pixels.
+class SelectorStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+};
+
+} // namespace korvane

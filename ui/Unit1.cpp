@@ -1,0 +1,177 @@
+#include "Unit1.h"
+#include "ui_Unit1.h"
+
+#include "FocusOrder.h"
+#include "KeyPressHandler.h"
+#include "SelectorStyle.h"
+
+#include "banner/BannerCatalogue.h"
+#include "banner/NumericKeyFilter.h"
+#include "banner/ResultFile.h"
+#include "banner/ResultText.h"
+#include "banner/Snippet.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTextBlock>
+
+using namespace korvane;
+
+namespace {
+
+std::string toLocal8Bit(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+} // namespace
+
+TForm1::TForm1(std::string resultFilePath, QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm1>())
+    , m_resultFilePath(std::move(resultFilePath))
+{
+    ui->setupUi(this);
+
+    // A fixed dialog frame: a close box only, no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    auto* selectorStyle = new SelectorStyle;
+    selectorStyle->setParent(this);
+    for (const BannerKind& kind : BannerCatalogue::all()) {
+        selector(kind.position)->setText(QString::fromLocal8Bit(bannerCaption(kind)));
+        selector(kind.position)->setStyle(selectorStyle);
+    }
+
+    // Wrapping is on screen only; long addresses without blanks wrap anywhere.
+    ui->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    m_focusOrder = new FocusOrder(this, {ui->CppWebBrowser1, ui->Button1, ui->RadioButton1, ui->RadioButton2,
+                                         ui->RadioButton3, ui->Memo1, ui->Edit1, ui->Edit2, ui->Edit3,
+                                         ui->RadioButton4, ui->RadioButton5, ui->RadioButton6,
+                                         ui->RadioButton7, ui->RadioButton8, ui->RadioButton9});
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    ui->Button1->installEventFilter(this);
+    new KeyPressHandler(ui->Edit2, [this](char& key) { Edit2KeyPress(key); });
+    new KeyPressHandler(ui->Edit3, [this](char& key) { Edit3KeyPress(key); });
+}
+
+TForm1::~TForm1() = default;
+
+QRadioButton* TForm1::selector(int position) const
+{
+    QRadioButton* const selectors[] = {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3,
+                                       ui->RadioButton4, ui->RadioButton5, ui->RadioButton6,
+                                       ui->RadioButton7, ui->RadioButton8, ui->RadioButton9};
+    return selectors[position - 1];
+}
+
+void TForm1::Button1Click()
+{
+    generateSnippets(*this, m_resultFilePath);
+}
+
+void TForm1::FormClose()
+{
+    deleteResultFile(m_resultFilePath);
+}
+
+void TForm1::Edit2KeyPress(char& key)
+{
+    key = filterNumericKey(key);
+}
+
+void TForm1::Edit3KeyPress(char& key)
+{
+    key = filterNumericKey(key);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_placed || isWindow() == false)
+        return;
+    m_placed = true;
+    // The first control in tab order has the focus when the window opens.
+    m_focusOrder->moveTab(true);
+    // Centred on the whole virtual desktop, never above or left of its origin.
+    const QRect desktop = screen() ? screen()->virtualGeometry() : QRect();
+    const QSize outer = frameGeometry().size();
+    move(desktop.left() + std::max(0, (desktop.width() - outer.width()) / 2),
+         desktop.top() + std::max(0, (desktop.height() - outer.height()) / 2));
+}
+
+bool TForm1::focusNextPrevChild(bool next)
+{
+    return m_focusOrder->moveTab(next);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter clicks the button only while it has the focus; the window has no default button.
+    if (watched == ui->Button1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            ui->Button1->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::string TForm1::siteAddressText() const
+{
+    return toLocal8Bit(ui->Edit1->text());
+}
+
+std::string TForm1::serverIpText() const
+{
+    return toLocal8Bit(ui->Edit2->text());
+}
+
+std::string TForm1::serverPortText() const
+{
+    return toLocal8Bit(ui->Edit3->text());
+}
+
+bool TForm1::isKindSelected(int position) const
+{
+    return selector(position)->isChecked();
+}
+
+void TForm1::clearResult()
+{
+    ui->Memo1->clear();
+}
+
+void TForm1::appendResultLine(const std::string& line)
+{
+    ui->Memo1->appendPlainText(QString::fromLocal8Bit(line));
+}
+
+std::string TForm1::resultTextForm() const
+{
+    ResultText result;
+    const QTextDocument* document = ui->Memo1->document();
+    if (!document->isEmpty()) {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            result.lines.push_back(toLocal8Bit(block.text()));
+    }
+    return result.textForm();
+}
+
+void TForm1::showPreview(const std::string& path)
+{
+    ui->CppWebBrowser1->showPreview(QString::fromLocal8Bit(path));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "banner/GenerateCommand.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TForm1;
+}
+
+namespace korvane {
+class FocusOrder;
+}
+
+// The main window: nine banner kinds, the three input fields, the Generate button, the result
+// box and the preview. It holds no logic of its own; its handlers call the banner core.
+class TForm1 : public QWidget, private korvane::GenerateView {
+    Q_OBJECT
+
+public:
+    // resultFilePath: where every Generate command writes, and what closing the window deletes.
+    explicit TForm1(std::string resultFilePath, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const std::string& resultFilePath() const { return m_resultFilePath; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The selector of the banner kind at catalogue position 1..9.
+    class QRadioButton* selector(int position) const;
+
+    void Button1Click();
+    void FormClose();
+    void Edit2KeyPress(char& key);
+    void Edit3KeyPress(char& key);
+
+    // What the Generate command reads and writes.
+    std::string siteAddressText() const override;
+    std::string serverIpText() const override;
+    std::string serverPortText() const override;
+    bool isKindSelected(int position) const override;
+    void clearResult() override;
+    void appendResultLine(const std::string& line) override;
+    std::string resultTextForm() const override;
+    void showPreview(const std::string& path) override;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    korvane::FocusOrder* m_focusOrder = nullptr;
+    std::string m_resultFilePath;
+    bool m_placed = false;
+};
