@@ -1,0 +1,519 @@
+// The main window driven as a user drives it: widgets found by name, keys and clicks sent to them.
+#include "app/Application.h"
+#include "app/ErrorBox.h"
+#include "ui/Unit1.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+using namespace korvane;
+
+namespace {
+
+const QString promptLine = QStringLiteral(
+    "<a href=\"Введите адрес сайта\" target=\"_blank\"><img src=\"http://cache.gametracker.com/server_info/"
+    "Введите IP:Введите порт/b_560_95_1.png\" border=\"0\" width=\"560\" height=\"95\" alt=\"\"/></a>");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_boxes;  // texts of the error boxes answered
+
+    template <typename T = QWidget>
+    T* control(const QString& name) const
+    {
+        auto* widget = m_form->findChild<T*>(name);
+        if (!widget)
+            qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+
+    QString resultPath() const { return QString::fromStdString(m_form->resultFilePath()); }
+
+    // The name of the window's control that holds the focus, or of a control inside it.
+    QString focusedControl() const
+    {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+            if (w->parentWidget() == m_form.get())
+                return w->objectName();
+        }
+        return QStringLiteral("<none>");
+    }
+
+    void typeInto(const QString& name, const QString& keys)
+    {
+        QWidget* field = control(name);
+        field->setFocus(Qt::MouseFocusReason);
+        for (QChar ch : keys) {
+            // Non-ASCII letters arrive as text with no key code, as from a national layout.
+            if (ch.unicode() < 0x80)
+                QTest::keyClick(field, char(ch.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_folder.isValid());
+        m_boxes.clear();
+        setErrorBoxResponder([this](QMessageBox& box) {
+            QCOMPARE(box.windowTitle(), QStringLiteral("Korvaane by Quennick"));
+            QCOMPARE(box.icon(), QMessageBox::Critical);
+            QCOMPARE(box.standardButtons(), QMessageBox::Ok);
+            QCOMPARE(box.windowModality(), Qt::ApplicationModal);
+            m_boxes << box.text();
+        });
+        m_form = std::make_unique<TForm1>(m_folder.filePath(QStringLiteral("result.html")).toStdString());
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        setErrorBoxResponder({});
+        QFile::remove(m_folder.filePath(QStringLiteral("result.html")));
+    }
+
+    void window()
+    {
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Korvane by Quennick 1.0"));
+        QCOMPARE(m_form->size(), QSize(594, 392));
+        QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+        const Qt::WindowFlags flags = m_form->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(m_form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 17);
+        QVERIFY(m_form->testAttribute(Qt::WA_WState_Visible));
+    }
+
+    void settings()
+    {
+        for (const char* name : {"Label1", "Label2"}) {
+            const QFont font = control(QString::fromLatin1(name))->font();
+            QCOMPARE(font.pointSize(), 14);
+            QVERIFY(font.bold());
+        }
+        QCOMPARE(m_form->font().pointSize(), 8);
+        for (const char* name : {"Edit1", "Edit2", "Edit3"})
+            QCOMPARE(control<QLineEdit>(QString::fromLatin1(name))->maxLength(), std::numeric_limits<int>::max());
+        auto* memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+        QVERIFY(memo->isReadOnly());
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        for (QWidget* widget : m_form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            QCOMPARE(widget->toolTip(), widget->objectName() == "CppWebBrowser1" ? QStringLiteral("Пример") : QString());
+        QVERIFY(!control<QPushButton>(QStringLiteral("Button1"))->autoDefault());
+        QVERIFY(!control<QPushButton>(QStringLiteral("Button1"))->isDefault());
+    }
+
+    void selectorsAreExclusive()
+    {
+        auto checked = [this] {
+            QStringList names;
+            for (auto* radio : m_form->findChildren<QRadioButton*>())
+                if (radio->isChecked())
+                    names << radio->objectName();
+            return names;
+        };
+        QCOMPARE(checked(), QStringList{"RadioButton1"});
+        QTest::mouseClick(control(QStringLiteral("RadioButton7")), Qt::LeftButton);
+        QCOMPARE(checked(), QStringList{"RadioButton7"});
+        QTest::mouseClick(control(QStringLiteral("RadioButton7")), Qt::LeftButton);
+        QCOMPARE(checked(), QStringList{"RadioButton7"});
+    }
+
+    void tabCycle_data()
+    {
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QStringList>("cycle");
+        QTest::newRow("at start") << "RadioButton1"
+                                  << QStringList{"CppWebBrowser1", "Button1", "RadioButton1", "Memo1",
+                                                 "Edit1", "Edit2", "Edit3", "CppWebBrowser1"};
+        QTest::newRow("sixth kind") << "RadioButton6"
+                                    << QStringList{"CppWebBrowser1", "Button1", "Memo1", "Edit1",
+                                                   "Edit2", "Edit3", "RadioButton6", "CppWebBrowser1"};
+    }
+
+    void tabCycle()
+    {
+        QFETCH(QString, checked);
+        QFETCH(QStringList, cycle);
+        control<QRadioButton>(checked)->setChecked(true);
+        control(cycle.first())->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(focusedControl(), cycle.first());
+        for (qsizetype i = 1; i < cycle.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(focusedControl(), cycle[i]);
+        }
+        for (qsizetype i = cycle.size() - 2; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTRY_COMPARE(focusedControl(), cycle[i]);
+        }
+    }
+
+    void initialFocusIsTheFirstTabStop()
+    {
+        QTRY_COMPARE(focusedControl(), QStringLiteral("CppWebBrowser1"));
+    }
+
+    void arrows_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("down from the third selector skips to the result box")
+            << "RadioButton3" << int(Qt::Key_Down) << "Memo1";
+        QTest::newRow("up from the fourth selector goes back to the port field")
+            << "RadioButton4" << int(Qt::Key_Up) << "Edit3";
+        QTest::newRow("down from the last selector wraps to the preview")
+            << "RadioButton9" << int(Qt::Key_Down) << "CppWebBrowser1";
+        QTest::newRow("right on the button goes to the first selector") << "Button1" << int(Qt::Key_Right) << "RadioButton1";
+        QTest::newRow("left on the button goes to the preview") << "Button1" << int(Qt::Key_Left) << "CppWebBrowser1";
+        QTest::newRow("down on the first selector reaches the second, not a tab stop")
+            << "RadioButton1" << int(Qt::Key_Down) << "RadioButton2";
+    }
+
+    void arrows()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        if (auto* radio = qobject_cast<QRadioButton*>(control(from)))
+            radio->setChecked(true);
+        control(from)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(control(from), Qt::Key(key));
+        QTRY_COMPARE(focusedControl(), to);
+        // A selector reached from the keyboard becomes the selected one.
+        if (auto* radio = qobject_cast<QRadioButton*>(control(to)))
+            QVERIFY(radio->isChecked());
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ip: letters and colon dropped") << "Edit2" << "1a2.b:3" << "12.3";
+        QTest::newRow("ip: full stops are not counted") << "Edit2" << "1..2" << "1..2";
+        QTest::newRow("port: full stop goes in too") << "Edit3" << "27.015" << "27.015";
+        QTest::newRow("port: blanks, signs, Cyrillic dropped") << "Edit3" << " -+,/ж27015я" << "27015";
+        QTest::newRow("ip: big numbers are typed like any") << "Edit2" << "999.300.1.1" << "999.300.1.1";
+    }
+
+    void typing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        auto* edit = control<QLineEdit>(field);
+        edit->clear();
+        typeInto(field, typed);
+        QCOMPARE(edit->text(), expected);
+    }
+
+    void editingKeysInTheNumericFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("ip") << "Edit2";
+        QTest::newRow("port") << "Edit3";
+    }
+
+    void editingKeysInTheNumericFields()
+    {
+        QFETCH(QString, field);
+        auto* edit = control<QLineEdit>(field);
+        edit->setText(QStringLiteral("12345"));
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->setCursorPosition(2);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("1345"));
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCOMPARE(edit->text(), QStringLiteral("145"));
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(edit->selectedText(), QStringLiteral("5"));
+
+        // Clipboard and undo keys deliver control characters, which the field never sees.
+        QApplication::clipboard()->setText(QStringLiteral("999"));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QStringLiteral("145"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("999"));
+    }
+
+    void siteFieldTakesAnyCharacter()
+    {
+        auto* edit = control<QLineEdit>(QStringLiteral("Edit1"));
+        edit->clear();
+        typeInto(QStringLiteral("Edit1"), QStringLiteral("сайт.рф/a b:1"));
+        QCOMPARE(edit->text(), QStringLiteral("сайт.рф/a b:1"));
+    }
+
+    void tabSelectsTheWholeFieldAndAClickDoesNot()
+    {
+        auto* memo = control(QStringLiteral("Memo1"));
+        memo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(memo, Qt::Key_Tab);
+        auto* site = control<QLineEdit>(QStringLiteral("Edit1"));
+        QTRY_VERIFY(site->hasFocus());
+        QCOMPARE(site->selectedText(), site->text());
+        QTest::keyClick(site, Qt::Key_Tab);
+        auto* ip = control<QLineEdit>(QStringLiteral("Edit2"));
+        QTRY_VERIFY(ip->hasFocus());
+        QTest::keyClicks(ip, QStringLiteral("10"));
+        QCOMPARE(ip->text(), QStringLiteral("10"));
+
+        auto* port = control<QLineEdit>(QStringLiteral("Edit3"));
+        QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(4, port->height() / 2));
+        QTRY_VERIFY(port->hasFocus());
+        QVERIFY(!port->hasSelectedText());
+    }
+
+    void enterRunsGenerateOnlyOnTheButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("generates");
+        QTest::newRow("enter on the button") << "Button1" << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("keypad enter on the button") << "Button1" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("space on the button") << "Button1" << int(Qt::Key_Space) << 0 << true;
+        QTest::newRow("shift+enter on the button") << "Button1" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("escape on the button") << "Button1" << int(Qt::Key_Escape) << 0 << false;
+        QTest::newRow("enter in the site field") << "Edit1" << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("enter in the ip field") << "Edit2" << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("enter on a selector") << "RadioButton1" << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("enter in the result box") << "Memo1" << int(Qt::Key_Return) << 0 << false;
+    }
+
+    void enterRunsGenerateOnlyOnTheButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, generates);
+        control(focus)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(control(focus), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QFile::exists(resultPath()), generates);
+        QCOMPARE(control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().isEmpty(), !generates);
+    }
+
+    void generateWithThePromptTexts()
+    {
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        QCOMPARE(control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText(), promptLine);
+        QCOMPARE(fileBytes(resultPath()), promptLine.toUtf8() + "\r\n");
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void generateWithTypedValues()
+    {
+        control<QLineEdit>(QStringLiteral("Edit1"))->setText(QStringLiteral("index.html"));
+        control<QLineEdit>(QStringLiteral("Edit2"))->clear();
+        typeInto(QStringLiteral("Edit2"), QStringLiteral("10.0.0.5"));
+        control<QLineEdit>(QStringLiteral("Edit3"))->clear();
+        typeInto(QStringLiteral("Edit3"), QStringLiteral("27015"));
+        QTest::mouseClick(control(QStringLiteral("RadioButton5")), Qt::LeftButton);
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+
+        const QString line = QStringLiteral(
+            "<a href=\"index.html\" target=\"_blank\"><img src=\"http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg\" "
+            "border=\"0\" width=\"350\" height=\"19\"  alt=\"\" /></a>");
+        QCOMPARE(control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText(), line);
+        QCOMPARE(fileBytes(resultPath()), line.toUtf8() + "\r\n");
+
+        // A change after the command shows only with the next one.
+        QTest::mouseClick(control(QStringLiteral("RadioButton9")), Qt::LeftButton);
+        QCOMPARE(control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText(), line);
+        QCOMPARE(fileBytes(resultPath()), line.toUtf8() + "\r\n");
+    }
+
+    void aLongLineWrapsOnScreenOnly()
+    {
+        control<QLineEdit>(QStringLiteral("Edit1"))->setText(QString(600, u'w'));
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        auto* memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+        QCOMPARE(memo->document()->blockCount(), 1);
+        QVERIFY(memo->document()->firstBlock().layout()->lineCount() > 1);
+        const QByteArray bytes = fileBytes(resultPath());
+        QCOMPARE(bytes.count("\r\n"), 1);
+        QVERIFY(bytes.endsWith("\r\n"));
+    }
+
+    void theResultBoxCanBeCopiedButNotTyped()
+    {
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        auto* memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+        memo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(memo, QStringLiteral("xyz"));
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        QCOMPARE(memo->toPlainText(), promptLine);
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), promptLine);
+    }
+
+    void aFailedWriteShowsTheBoxAndTheNextGenerateWorks()
+    {
+        QVERIFY(QDir().mkdir(resultPath()));  // a folder where the file belongs
+        control<QLineEdit>(QStringLiteral("Edit2"))->setText(QStringLiteral("1.2.3.4"));
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        QCOMPARE(m_boxes, QStringList{"Cannot create file " + resultPath() + "."});
+        QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().contains("1.2.3.4"));
+        QVERIFY(m_form->isVisible());
+
+        QVERIFY(QDir().rmdir(resultPath()));
+        control<QLineEdit>(QStringLiteral("Edit2"))->setText(QStringLiteral("5.6.7.8"));
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY(fileBytes(resultPath()).contains("5.6.7.8"));
+    }
+
+    void aFailureInAnyHandlerReachesTheBox()
+    {
+        // A handler of the program's own that fails: the box shows it, the loop goes on.
+        QObject::connect(control<QPushButton>(QStringLiteral("Button1")), &QPushButton::pressed, m_form.get(),
+                         [] { throw std::runtime_error("Out of memory?"); });
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        QCOMPARE(m_boxes, QStringList{"Out of memory?."});
+        QVERIFY(m_form->isVisible());
+        QVERIFY(QWidget::mouseGrabber() == nullptr);
+    }
+
+    void closingDeletesTheResultFile()
+    {
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY(QFile::exists(resultPath()));
+        QVERIFY(m_form->close());
+        QVERIFY(!QFile::exists(resultPath()));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void closingWithNoFileSaysNothing()
+    {
+        QVERIFY(!QFile::exists(resultPath()));
+        QVERIFY(m_form->close());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Stream write error" << "Stream write error.";
+        QTest::newRow("digit") << "OLE error 80004005" << "OLE error 80004005.";
+        QTest::newRow("question mark") << "Really?" << "Really?.";
+        QTest::newRow("colon") << "Path:" << "Path:.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("exclamation mark") << "Stop!" << "Stop!";
+        QTest::newRow("closing parenthesis") << "(C:)" << "(C:)";
+        QTest::newRow("blank") << "Cannot create file " << "Cannot create file ";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("Cyrillic letter") << "Ошибка" << "Ошибка.";
+    }
+
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(korvane::errorBoxText(message), shown);
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("Label1") << "QLabel" << QRect(8, 8, 83, 24) << "Пример:";
+        QTest::newRow("Label2") << "QLabel" << QRect(216, 8, 109, 24) << "Результат:";
+        QTest::newRow("CppWebBrowser1") << "korvane::PreviewPane" << QRect(8, 40, 193, 297) << "";
+        QTest::newRow("Button1") << "QPushButton" << QRect(168, 352, 81, 25) << "Создать";
+        QTest::newRow("Memo1") << "QPlainTextEdit" << QRect(216, 40, 193, 297) << "";
+        QTest::newRow("Edit1") << "QLineEdit" << QRect(416, 256, 161, 21) << "Введите адрес сайта";
+        QTest::newRow("Edit2") << "QLineEdit" << QRect(416, 280, 161, 21) << "Введите IP";
+        QTest::newRow("Edit3") << "QLineEdit" << QRect(416, 304, 161, 21) << "Введите порт";
+        const char* captions[] = {"GameTracker.com - 560x95", "GameTracker.com - 350x20", "GameTracker.com - 160x300",
+                                  "MadFrager.ru - 576x128",   "MadFrager.ru - 350x19",    "MadFrager.ru - 160x300",
+                                  "MadFrager.ru - 350x40",    "CS-Master.ru - 161x121",   "CS-Master.ru - 350x57"};
+        for (int n = 1; n <= 9; ++n) {
+            const QByteArray name = "RadioButton" + QByteArray::number(n);
+            QTest::newRow(name) << "QRadioButton" << QRect(416, 40 + 24 * (n - 1), 161, 17) << captions[n - 1];
+        }
+    }
+
+    void controls()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QWidget* widget = control(QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(widget->parentWidget(), m_form.get());
+        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), kind);
+        QCOMPARE(widget->geometry(), geometry);
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            shown = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown = button->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            shown = edit->text();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            shown = memo->toPlainText();
+        QCOMPARE(shown, text);
+        // Every caption fits its control unclipped.
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            const QRect contents = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+            QVERIFY2(radio->fontMetrics().horizontalAdvance(text) <= contents.width(), qPrintable(text));
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    prepareBrowserEngine();
+    Application app(argc, argv);
+    app.setApplicationName(QString::fromLatin1(ApplicationTitle));
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "WindowTest.moc"
