@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QTcpServer>
+
+// A small HTTP proxy on 127.0.0.1 that stands in for the monitoring services: it records the
+// absolute address of every request and answers as told. No traffic leaves the machine.
+class RecordingProxy : public QTcpServer {
+    Q_OBJECT
+
+public:
+    enum class Answer { Image, NotFound, Close, Stall };
+
+    explicit RecordingProxy(QObject* parent = nullptr);
+
+    // The flag that points the browser engine at this proxy; set it before the engine starts.
+    QByteArray chromiumFlag() const;
+
+    void setAnswer(Answer answer) { m_answer = answer; }
+    QStringList requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+    // The PNG served for every image request.
+    static QByteArray imageBytes();
+    static constexpr int imageWidth = 37;
+    static constexpr int imageHeight = 11;
+
+private:
+    void serve(class QTcpSocket* socket);
+
+    Answer m_answer = Answer::Image;
+    QStringList m_requests;
+    QList<class QTcpSocket*> m_stalled;
+};
