@@ -5,40 +5,15 @@
 set -euo pipefail
 korvane=$1 wm_close=$2 screenshot=$3
 
-work=$(mktemp -d)
-xvfb_pid= app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 result="$XDG_RUNTIME_DIR/result.html"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 "$korvane" >"$work/korvane.log" 2>&1 &
 app_pid=$!
 
-# Qt may replace the native window once while the browser's surface is set up: wait until the
-# same window is found twice in a row.
-window= previous=
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Korvane by Quennick 1\.0$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && [ "$window" = "$previous" ] && break
-    previous=$window
-    sleep 0.3
-done
-[ -n "$window" ] || { cat "$work/korvane.log" >&2; fail "the window did not appear"; }
+window=$(wait_for_window '^Korvane by Quennick 1\.0$')
+[ -n "$window" ] || fail "the window did not appear"
 [ "$(xdotool getwindowname "$window")" = "Korvane by Quennick 1.0" ] || fail "caption is '$(xdotool getwindowname "$window")'"
 size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [ "$size" = "594x392" ] || fail "window size is $size"
@@ -64,10 +39,7 @@ sleep 1
 import -window root -crop 594x392+343+204 "$screenshot" 2>/dev/null || import -window root "$screenshot"
 
 "$wm_close" "$window"
-status=0
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "exit code $status"
+wait_for_exit
+[ "$exit_status" -eq 0 ] || fail "exit code $exit_status"
 [ ! -e "$result" ] || fail "the result file is still there after close"
 echo "real window: typed, generated, closed; exit code 0"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# A browser engine that cannot start: exactly one error box, never the main window, exit code 0.
+# Usage: failed_start.sh KORVANE
+set -euo pipefail
+korvane=$1
+source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
+
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess "$korvane" >"$work/korvane.log" 2>&1 &
+app_pid=$!
+
+box=$(wait_for_window '^Korvaane by Quennick$')
+[ -n "$box" ] || fail "no error box"
+boxes=$(xdotool search --onlyvisible --name '^Korvaane by Quennick$' | wc -l)
+[ "$boxes" -eq 1 ] || fail "$boxes error boxes"
+[ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "the main window exists"
+
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_for_exit
+[ "$exit_status" -eq 0 ] || fail "exit code $exit_status"
+[ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "the main window appeared"
+echo "failed start: one box, no window, exit code 0"

@@ -1,0 +1,41 @@
+# Sourced by the end-to-end tests: a private X server and runtime folder, cleaned up on exit.
+# shellcheck shell=bash
+work=$(mktemp -d)
+xvfb_pid= app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/korvane.log" ] && tail -n 20 "$work/korvane.log" >&2; exit 1; }
+
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# The id of the visible window whose name matches, once it is stable (Qt may replace the native
+# window once while the browser's surface is set up), or "" after about 30 s.
+wait_for_window() {
+    local pattern=$1 window= previous=
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && [ "$window" = "$previous" ] && { echo "$window"; return; }
+        previous=$window
+        sleep 0.3
+    done
+}
+
+# Waits for the program to end and sets exit_status (not in a subshell: wait needs the parent).
+wait_for_exit() {
+    exit_status=0
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$app_pid" || exit_status=$?
+    app_pid=
+}
