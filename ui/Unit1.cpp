@@ -3,6 +3,7 @@
 
 #include "FocusOrder.h"
 #include "KeyPressHandler.h"
+#include "ResultContextMenu.h"
 #include "SelectorStyle.h"
 
 #include "banner/BannerCatalogue.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QTextBlock>
 
@@ -48,6 +50,8 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
 
     // Wrapping is on screen only; long addresses without blanks wrap anywhere.
     ui->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ui->Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->Memo1, &QWidget::customContextMenuRequested, this, &TForm1::Memo1ContextPopup);
 
     m_focusOrder = new FocusOrder(this, {ui->CppWebBrowser1, ui->Button1, ui->RadioButton1, ui->RadioButton2,
                                          ui->RadioButton3, ui->Memo1, ui->Edit1, ui->Edit2, ui->Edit3,
@@ -88,6 +92,18 @@ void TForm1::Edit2KeyPress(char& key)
 void TForm1::Edit3KeyPress(char& key)
 {
     key = filterNumericKey(key);
+}
+
+QMenu* TForm1::createMemo1ContextMenu() const
+{
+    return createResultContextMenu(ui->Memo1, m_shown);
+}
+
+void TForm1::Memo1ContextPopup(const QPoint& pos)
+{
+    const std::unique_ptr<QMenu> menu(createMemo1ContextMenu());
+    // A scroll area reports the position in its viewport's coordinates.
+    menu->exec(ui->Memo1->viewport()->mapToGlobal(pos));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -153,6 +169,13 @@ bool TForm1::isKindSelected(int position) const
 void TForm1::clearResult()
 {
     ui->Memo1->clear();
+    // Generate has just read the fields and appends one line per selected kind right after, with
+    // nothing running in between, so this is what Memo1 is about to show.
+    m_shown = {{siteAddressText(), serverIpText(), serverPortText()}, {}};
+    for (const BannerKind& kind : BannerCatalogue::all()) {
+        if (isKindSelected(kind.position))
+            m_shown.positions.push_back(kind.position);
+    }
 }
 
 void TForm1::appendResultLine(const std::string& line)

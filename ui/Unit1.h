@@ -1,5 +1,6 @@
 #pragma once
 
+#include "banner/BannerForms.h"
 #include "banner/GenerateCommand.h"
 
 #include <QWidget>
@@ -27,6 +28,9 @@ public:
 
     const std::string& resultFilePath() const { return m_resultFilePath; }
 
+    // Memo1's context menu as it would pop up now; the caller owns it.
+    class QMenu* createMemo1ContextMenu() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -41,6 +45,7 @@ private:
     void FormClose();
     void Edit2KeyPress(char& key);
     void Edit3KeyPress(char& key);
+    void Memo1ContextPopup(const QPoint& pos);
 
     // What the Generate command reads and writes.
     std::string siteAddressText() const override;
@@ -55,5 +60,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     korvane::FocusOrder* m_focusOrder = nullptr;
     std::string m_resultFilePath;
+    // What Memo1 shows: the latest Generate command's inputs and kinds, for the "copy as" forms.
+    korvane::GeneratedBanners m_shown;
     bool m_placed = false;
 };
