@@ -32,7 +32,9 @@ void setErrorBoxResponder(std::function<void(QMessageBox&)> newResponder)
 void showErrorBox(const QString& message)
 {
     QPointer<QWidget> focus = QApplication::focusWidget();
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), errorBoxText(message), QMessageBox::Ok);
+    // Over the window the user was in, and so on its monitor; without one, centred on the screen.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), errorBoxText(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     if (responder())

@@ -117,6 +117,10 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QCOMPARE(m_form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 17);
+        // At another screen density the whole window, fonts included, scales by one ratio: the
+        // layout stays as designed in device-independent pixels.
+        const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        QCOMPARE(m_form->devicePixelRatio(), scale);
         QVERIFY(m_form->testAttribute(Qt::WA_WState_Visible));
     }
 
