@@ -7,6 +7,7 @@
 #include "ui/Unit1.h"
 
 #include <QIcon>
+#include <QSize>
 #include <QWidget>
 
 #include <exception>
@@ -60,6 +61,15 @@ bool Application::takeCollectedFailure(QString& message)
     return true;
 }
 
+QIcon applicationIcon()
+{
+    // Built in as well, so the window and the taskbar show it also when the program is not installed.
+    QIcon embedded;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        embedded.addFile(QStringLiteral(":/korvane/icons/korvane-%1.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QString::fromLatin1(DesktopFileId), embedded);
+}
+
 int run(int& argc, char** argv)
 {
     prepareBrowserEngine();
@@ -67,7 +77,7 @@ int run(int& argc, char** argv)
     app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.
     app.setDesktopFileName(QString::fromLatin1(DesktopFileId));
-    app.setWindowIcon(QIcon::fromTheme(QString::fromLatin1(DesktopFileId)));
+    app.setWindowIcon(applicationIcon());
 
     std::unique_ptr<TForm1> form;
     std::optional<QString> failure;

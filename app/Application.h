@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 
 namespace korvane {
 
@@ -30,6 +31,9 @@ private:
     bool m_failed = false;
     QString m_failure;
 };
+
+// The application icon: the installed theme icon, or else the images built into the program.
+QIcon applicationIcon();
 
 // Prepares the browser engine, which must happen before the application object exists.
 void prepareBrowserEngine();

@@ -28,6 +28,70 @@ korvane_ensure_packages()
     fi
 }
 
+# Serves a virtual screen where there is no display: TigerVNC's Xvnc, which can listen on 127.0.0.1 only
+# (Qt's own VNC platform plugin of Debian 12 listens on every interface and has no address option).
+KORVANE_HEADLESS_PACKAGES=(tigervnc-standalone-server xauth)
+
+# True when a desktop session is there to show the window.
+korvane_has_display()
+{
+    [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]
+}
+
+# Starts the program "$1" with the arguments after it: on the desktop when there is one, otherwise on a
+# virtual screen served by VNC on 127.0.0.1:${KORVANE_VNC_PORT:-5900}, reached through an SSH tunnel.
+korvane_launch()
+{
+    local program=$1
+    shift
+    if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+        # The embedded browser cannot keep its sandbox as root.
+        echo "Running as root: the embedded browser's sandbox is off for this run (QTWEBENGINE_DISABLE_SANDBOX=1)." >&2
+        export QTWEBENGINE_DISABLE_SANDBOX=1
+    fi
+    if korvane_has_display; then
+        exec "$program" "$@"
+    fi
+
+    local port=${KORVANE_VNC_PORT:-5900}
+    command -v Xvnc >/dev/null ||
+        { echo "There is no display, and Xvnc to serve one is missing: apt-get install tigervnc-standalone-server" >&2; return 1; }
+    # Globals, as the exit trap runs after this function has returned.
+    korvane_work=$(mktemp -d) || return 1
+    # Xvnc picks a free display number and writes it to fd 4 once it accepts clients.
+    Xvnc -displayfd 4 -localhost -interface 127.0.0.1 -rfbport "$port" -SecurityTypes None -AlwaysShared \
+         -geometry 1024x768 -depth 24 -nolisten tcp 4>"$korvane_work/display" >"$korvane_work/xvnc.log" 2>&1 &
+    korvane_xvnc=$!
+    korvane_app=
+    trap 'trap - EXIT INT TERM; [ -n "$korvane_app" ] && kill "$korvane_app" 2>/dev/null
+          kill "$korvane_xvnc" 2>/dev/null; wait; rm -rf "$korvane_work"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    local display=
+    while kill -0 "$korvane_xvnc" 2>/dev/null; do
+        display=$(cat "$korvane_work/display")
+        [ -n "$display" ] && break
+        sleep 0.2
+    done
+    if [ -z "$display" ] || ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        echo "The VNC server could not start on 127.0.0.1:$port (is the port taken? set KORVANE_VNC_PORT to another one). Its log:" >&2
+        tail -n 5 "$korvane_work/xvnc.log" >&2
+        return 1
+    fi
+
+    local host
+    host=$(hostname -f 2>/dev/null || hostname)
+    cat >&2 <<MSG
+There is no display here, so Korvane runs on the virtual screen :$display, served by VNC on 127.0.0.1:$port
+(this machine only). To see it from your computer, open a tunnel:
+  ssh -L $port:127.0.0.1:$port $(id -un)@$host
+then point a VNC viewer at localhost:$port. Press Ctrl+C here to stop.
+MSG
+    DISPLAY=":$display" "$program" "$@" &
+    korvane_app=$!
+    wait "$korvane_app"
+}
+
 # Configures and builds with the given preset.
 korvane_build()
 {

@@ -1,0 +1,15 @@
+# The files the install and the package put under the prefix, relative to it.
+# shellcheck shell=bash
+korvane_expected_files=(
+    bin/korvane
+    share/applications/org.korvane.Korvane.desktop
+    share/metainfo/org.korvane.Korvane.metainfo.xml
+    share/icons/hicolor/16x16/apps/org.korvane.Korvane.png
+    share/icons/hicolor/32x32/apps/org.korvane.Korvane.png
+    share/icons/hicolor/48x48/apps/org.korvane.Korvane.png
+    share/icons/hicolor/64x64/apps/org.korvane.Korvane.png
+    share/icons/hicolor/128x128/apps/org.korvane.Korvane.png
+    share/icons/hicolor/256x256/apps/org.korvane.Korvane.png
+    share/icons/hicolor/scalable/apps/org.korvane.Korvane.svg
+    share/doc/korvane/copyright
+)
