@@ -56,7 +56,7 @@ class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "korvane", "Korvaane by Quennick"' ] ||
     { echo "FAIL: $class (the desktop entry's StartupWMClass relies on it)"; fail=1; }
 # Not installed into /usr here, so the theme has no such icon: this is the built-in one.
-icon=$(xprop -id "$window" _NET_WM_ICON)
+icon=$(xprop -len 100000000 -id "$window" _NET_WM_ICON)  # untruncated: it lists every size
 for size in 16 32; do
     grep -q "($size x $size)" <<<"$icon" || { echo "FAIL: the window has no $size px icon"; fail=1; }
 done
