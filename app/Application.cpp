@@ -3,6 +3,7 @@
 #include "BrowserEngine.h"
 #include "ErrorBox.h"
 #include "ResultLocation.h"
+#include "TerminationSignals.h"
 
 #include "ui/Unit1.h"
 
@@ -78,6 +79,7 @@ int run(int& argc, char** argv)
     // Not the display name: Qt would append it to the window caption.
     app.setDesktopFileName(QString::fromLatin1(DesktopFileId));
     app.setWindowIcon(applicationIcon());
+    const TerminationSignals terminationSignals;
 
     std::unique_ptr<TForm1> form;
     std::optional<QString> failure;

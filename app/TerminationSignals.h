@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+
+namespace korvane {
+
+// On POSIX systems, turns SIGINT, SIGTERM and SIGHUP (Ctrl+C in the terminal, a logout, a service
+// stop) into closing the windows, so the main window's close handler runs and removes the result
+// file as at any other close. Elsewhere it does nothing.
+class TerminationSignals : public QObject {
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+};
+
+} // namespace korvane
