@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include "banner/BannerCatalogue.h"
 #include "banner/GenerateCommand.h"
 #include "banner/ResultFile.h"
@@ -7,24 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace korvane;
+using korvane::testing::readBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A window stand-in that records every call in order, and what the file held at the preview.
 class FakeView : public GenerateView {
@@ -73,16 +67,8 @@ private:
 
 class GenerateCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("korvane-generate-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        path = resultFilePathIn(folder.string());
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path folder;
-    std::string path;
+    korvane::testing::TempFolder folder{"korvane-generate"};
+    std::string path = resultFilePathIn(folder.path().string());
 };
 
 const SnippetInputs realistic{"index.html", "10.0.0.5", "27015"};
