@@ -30,7 +30,7 @@ korvane_ensure_packages()
 
 # Serves a virtual screen where there is no display: TigerVNC's Xvnc, which can listen on 127.0.0.1 only
 # (Qt's own VNC platform plugin of Debian 12 listens on every interface and has no address option).
-KORVANE_HEADLESS_PACKAGES=(tigervnc-standalone-server xauth)
+KORVANE_HEADLESS_PACKAGES=(tigervnc-standalone-server tigervnc-tools xauth)
 
 # True when a desktop session is there to show the window.
 korvane_has_display()
@@ -58,8 +58,14 @@ korvane_launch()
         { echo "There is no display, and Xvnc to serve one is missing: apt-get install tigervnc-standalone-server" >&2; return 1; }
     # Globals, as the exit trap runs after this function has returned.
     korvane_work=$(mktemp -d) || return 1
+    # Every local user can reach 127.0.0.1, so the screen asks for a password made for this run alone.
+    local password
+    password=$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
+    (umask 077 && printf '%s\n' "$password" | vncpasswd -f >"$korvane_work/passwd") ||
+        { echo "Could not make the VNC password file (vncpasswd from tigervnc-tools)" >&2; return 1; }
     # Xvnc picks a free display number and writes it to fd 4 once it accepts clients.
-    Xvnc -displayfd 4 -localhost -interface 127.0.0.1 -rfbport "$port" -SecurityTypes None -AlwaysShared \
+    Xvnc -displayfd 4 -localhost -interface 127.0.0.1 -rfbport "$port" -SecurityTypes VncAuth \
+         -PasswordFile "$korvane_work/passwd" -AlwaysShared \
          -geometry 1024x768 -depth 24 -nolisten tcp 4>"$korvane_work/display" >"$korvane_work/xvnc.log" 2>&1 &
     korvane_xvnc=$!
     korvane_app=
@@ -85,7 +91,8 @@ korvane_launch()
 There is no display here, so Korvane runs on the virtual screen :$display, served by VNC on 127.0.0.1:$port
 (this machine only). To see it from your computer, open a tunnel:
   ssh -L $port:127.0.0.1:$port $(id -un)@$host
-then point a VNC viewer at localhost:$port. Press Ctrl+C here to stop.
+then point a VNC viewer at localhost:$port and give it this run's password: $password
+Press Ctrl+C here to close Korvane and stop the VNC server.
 MSG
     DISPLAY=":$display" "$program" "$@" &
     korvane_app=$!

@@ -43,13 +43,23 @@ cat "$work/err" | grep -v -e '^qt\.' -e '^QStandardPaths' || true
 fail=0
 exec 3<>"/dev/tcp/127.0.0.1/$port"
 IFS= read -r -t 20 -N 12 handshake <&3 || true
-exec 3<&-
 if [[ "$handshake" =~ ^RFB\ 003\.00[0-9]$'\n'$ ]]; then
     echo "ok: 127.0.0.1:$port answers ${handshake%$'\n'}"
 else
     echo "FAIL: 127.0.0.1:$port answered '$handshake', not an RFB 3.x greeting"
     fail=1
 fi
+# The security types offered: a count, then one byte each. Only VNC authentication (2), never none (1).
+printf 'RFB 003.008\n' >&3
+types=$(timeout 20 head -c 2 <&3 | od -An -tu1 | tr -s ' ' | sed 's/^ //')
+exec 3<&-
+if [ "$types" = "1 2" ]; then
+    echo "ok: the server asks for a password"
+else
+    echo "FAIL: the server offers security types '$types', not the password alone (1 2)"
+    fail=1
+fi
+grep -qE "password: [0-9a-f]{8}$" "$work/err" || { echo "FAIL: no password for this run shown"; fail=1; }
 # Bound to 127.0.0.1 itself, so another loopback address is refused (one on all interfaces would answer).
 if listening 127.0.0.2 "$port"; then
     echo "FAIL: the VNC server also answers on 127.0.0.2: it is not bound to 127.0.0.1 only"
