@@ -2,9 +2,13 @@
 #include "PreviewPage.h"
 
 #include <QDesktopServices>
+#include <QPainter>
+#include <QQuickWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -28,21 +32,53 @@ QString localeEncodingName()
 } // namespace
 
 PreviewPane::PreviewPane(QWidget* parent)
-    : QWebEngineView(parent)
+    : QWidget(parent)
     , m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
+    // A hidden widget of the kind the browser draws with, so that the window is made for it from
+    // the start: otherwise Qt replaces the shown window's native window when the view arrives.
+    m_surfaceMarker = new QQuickWidget(this);
+    m_surfaceMarker->hide();
+}
+
+QWebEngineView* PreviewPane::view()
+{
+    if (m_view)
+        return m_view;
+    m_view = new QWebEngineView(this);
     auto* page = new PreviewPage(QWebEngineProfile::defaultProfile(), this);
     // The local result file must be allowed to load the remote banner image.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     page->settings()->setDefaultTextEncoding(localeEncodingName());
-    setPage(page);
+    m_view->setPage(page);
+    // Owned by the view, as a page the view made itself would be.
+    page->setParent(m_view);
+    m_view->setGeometry(rect());
+    const bool focused = hasFocus();
+    setFocusProxy(m_view);
+    if (focused)
+        m_view->setFocus(Qt::OtherFocusReason);
+    m_view->show();
+    delete m_surfaceMarker;
+    m_surfaceMarker = nullptr;
+    return m_view;
+}
+
+QWebEnginePage* PreviewPane::page()
+{
+    return view()->page();
+}
+
+QUrl PreviewPane::url() const
+{
+    return m_view ? m_view->url() : QUrl();
 }
 
 void PreviewPane::showPreview(const QString& path)
 {
-    load(QUrl::fromLocalFile(path));
+    view()->load(QUrl::fromLocalFile(path));
     // A plain reload would take a cacheable banner from the cache; the preview shows it live.
-    triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+    m_view->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
 void PreviewPane::setExternalOpener(ExternalOpener opener)
@@ -55,6 +91,24 @@ void PreviewPane::openExternally(const QUrl& url) const
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         m_opener(url);
+}
+
+void PreviewPane::paintEvent(QPaintEvent*)
+{
+    // What the empty browser shows: its page's background.
+    QPainter(this).fillRect(rect(), Qt::white);
+    if (!m_view && !m_viewScheduled) {
+        m_viewScheduled = true;
+        // Runs once this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] { view(); });
+    }
+}
+
+void PreviewPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_view)
+        m_view->setGeometry(rect());
 }
 
 } // namespace korvane

@@ -1,17 +1,23 @@
 #pragma once
 
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <functional>
 
 class QUrl;
+class QWebEnginePage;
+class QWebEngineView;
 
 namespace korvane {
 
 // The embedded browser that shows the result file, and with it the live banner image that the
 // monitoring service renders. The program only ever asks it to show a file; it reads nothing back,
 // waits for nothing and is told of no load problem: those show inside the pane alone.
-class PreviewPane : public QWebEngineView {
+//
+// The browser view inside is made right after the pane's first paint, so starting the browser
+// engine is off the path to the window's first paint; until then the pane paints what the empty
+// browser shows. Anything that needs the view makes it at once.
+class PreviewPane : public QWidget {
     Q_OBJECT
 
 public:
@@ -28,8 +34,20 @@ public:
     void setExternalOpener(ExternalOpener opener);
     void openExternally(const QUrl& url) const;
 
+    QWebEngineView* view();
+    QWebEnginePage* page();
+    // The address shown; empty until the first showPreview.
+    QUrl url() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     ExternalOpener m_opener;
+    QWidget* m_surfaceMarker = nullptr;
+    QWebEngineView* m_view = nullptr;
+    bool m_viewScheduled = false;
 };
 
 } // namespace korvane

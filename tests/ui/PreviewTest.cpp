@@ -194,7 +194,10 @@ private slots:
         QFETCH(QList<QUrl>, opened);
         generate(site, QStringLiteral("10.0.0.1"), QStringLiteral("27015"));
         QTRY_COMPARE_WITH_TIMEOUT(shownImageWidth(), RecordingProxy::imageWidth, 15000);
-        QWidget* surface = pane()->focusProxy() ? pane()->focusProxy() : pane();
+        // The widget that takes the pane's input: the end of its chain of focus proxies.
+        QWidget* surface = pane();
+        while (surface->focusProxy())
+            surface = surface->focusProxy();
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
         if (opened.isEmpty())
             QTest::qWait(1000);
