@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # The real program in a real X server, driven with the keyboard and mouse as a new user would:
 # start, type, choose, press "Создать", read the result file, close, exit code 0.
-# Usage: real_window.sh KORVANE WM_CLOSE SCREENSHOT
+# The banner image comes from a local proxy that plays the monitoring service.
+# Usage: real_window.sh KORVANE WM_CLOSE BANNER_PROXY SCREENSHOT
 set -euo pipefail
-korvane=$1 wm_close=$2 screenshot=$3
+korvane=$1 wm_close=$2 banner_proxy=$3 screenshot=$4
 
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 result="$XDG_RUNTIME_DIR/result.html"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+QT_QPA_PLATFORM=offscreen "$banner_proxy" >"$work/proxy.log" 2>"$work/proxy.err" &
+proxy_pid=$!
+trap 'kill "$proxy_pid" 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 100); do grep -q '^PORT ' "$work/proxy.log" && break; sleep 0.1; done
+port=$(sed -n 's/^PORT //p' "$work/proxy.log")
+[ -n "$port" ] || fail "the banner proxy did not start: $(cat "$work/proxy.err")"
+export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:$port"
 
 "$korvane" >"$work/korvane.log" 2>&1 &
 app_pid=$!
@@ -34,6 +43,13 @@ expected='<a href="index.html" target="_blank"><img src="http://madfrager.ru/mon
 for _ in $(seq 50); do [ -f "$result" ] && break; sleep 0.1; done
 [ -f "$result" ] || fail "no result file at $result"
 printf '%s\r\n' "$expected" | cmp - "$result" || { od -c "$result" | head; fail "result file differs"; }
+
+# The preview asked the service for exactly the image of the line, and shows it.
+image='http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg'
+for _ in $(seq 100); do grep -qxF "GET $image" "$work/proxy.log" && break; sleep 0.1; done
+grep -qxF "GET $image" "$work/proxy.log" || fail "the preview did not request $image: $(cat "$work/proxy.log")"
+[ "$(grep -c '^GET ' "$work/proxy.log")" -eq "$(grep -cxF "GET $image" "$work/proxy.log")" ] ||
+    fail "the preview requested other addresses: $(cat "$work/proxy.log")"
 
 sleep 1
 import -window root -crop 594x392+343+204 "$screenshot" 2>/dev/null || import -window root "$screenshot"

@@ -42,10 +42,11 @@ void RecordingProxy::serve(QTcpSocket* socket)
     socket->setProperty("head", QByteArray());
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     m_requests << QString::fromLatin1(requestLine.value(1));
+    emit requested(m_requests.back());
 
     switch (m_answer) {
     case Answer::Image: {
-        const QByteArray body = imageBytes();
+        const QByteArray body = m_image.isEmpty() ? imageBytes() : m_image;
         // Cacheable, as the services serve their banners: a stale copy must not stand in.
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=3600\r\nContent-Length: " + QByteArray::number(body.size())
                       + "\r\n\r\n" + body);

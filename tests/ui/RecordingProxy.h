@@ -19,6 +19,8 @@ public:
     QByteArray chromiumFlag() const;
 
     void setAnswer(Answer answer) { m_answer = answer; }
+    // Serves these PNG bytes for every image request in place of imageBytes().
+    void setImage(const QByteArray& png) { m_image = png; }
     QStringList requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
@@ -27,10 +29,14 @@ public:
     static constexpr int imageWidth = 37;
     static constexpr int imageHeight = 11;
 
+signals:
+    void requested(const QString& address);
+
 private:
     void serve(class QTcpSocket* socket);
 
     Answer m_answer = Answer::Image;
+    QByteArray m_image;
     QStringList m_requests;
     QList<class QTcpSocket*> m_stalled;
 };
