@@ -1,4 +1,6 @@
 // The "copy as" entries of the result box's context menu, driven through the window.
+#include "FormTest.h"
+
 #include "app/Application.h"
 #include "app/ErrorBox.h"
 #include "ui/ResultContextMenu.h"
@@ -27,33 +29,13 @@ namespace {
 
 const char* const copyEntries[] = {copyAsBBCodeName, copyAsMarkdownName, copyImageAddressName};
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
-class CopyAsTest : public QObject {
+class CopyAsTest : public FormTest {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<TForm1> m_form;
-    QStringList m_boxes;
     QStringList m_popupEntries;  // object names of the entries of the menu that popped up
-
-    template <typename T = QWidget>
-    T* control(const QString& name) const
-    {
-        auto* widget = m_form->findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
-
-    QString resultPath() const { return QString::fromStdString(m_form->resultFilePath()); }
 
     void fill(const QString& site, const QString& ip, const QString& port)
     {
@@ -79,22 +61,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(m_folder.isValid());
-        m_boxes.clear();
-        setErrorBoxResponder([this](QMessageBox& box) { m_boxes << box.text(); });
-        m_form = std::make_unique<TForm1>(m_folder.filePath(QStringLiteral("result.html")).toStdString());
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    }
-
-    void cleanup()
-    {
-        m_form.reset();
-        setErrorBoxResponder({});
-        QFile::remove(m_folder.filePath(QStringLiteral("result.html")));
-    }
+    void init() { openForm(); }
+    void cleanup() { closeForm(); }
 
     void theMenuKeepsTheStandardEntriesAndAddsThreeAfterThem()
     {
@@ -244,9 +212,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    prepareBrowserEngine();
-    Application app(argc, argv);
-    app.setApplicationName(QString::fromLatin1(ApplicationTitle));
+    TestApplication app(argc, argv);
     CopyAsTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,4 +1,5 @@
 // The preview pane after Generate, with the monitoring services played by a local proxy.
+#include "FormTest.h"
 #include "RecordingProxy.h"
 
 #include "app/Application.h"
@@ -19,7 +20,7 @@
 
 using namespace korvane;
 
-class PreviewTest : public QObject {
+class PreviewTest : public FormTest {
     Q_OBJECT
 
 public:
@@ -30,19 +31,7 @@ public:
 
 private:
     RecordingProxy& m_proxy;
-    QTemporaryDir m_folder;
-    std::unique_ptr<TForm1> m_form;
     QList<QUrl> m_opened;
-    QStringList m_boxes;
-
-    template <typename T = QWidget>
-    T* control(const QString& name) const
-    {
-        auto* widget = m_form->findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
 
     PreviewPane* pane() const { return control<PreviewPane>(QStringLiteral("CppWebBrowser1")); }
 
@@ -85,23 +74,17 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(m_folder.isValid());
         m_proxy.setAnswer(RecordingProxy::Answer::Image);
         m_proxy.clearRequests();
         m_opened.clear();
-        m_boxes.clear();
-        setErrorBoxResponder([this](QMessageBox& box) { m_boxes << box.text(); });
-        m_form = std::make_unique<TForm1>(m_folder.filePath(QStringLiteral("result.html")).toStdString());
-        pane()->setExternalOpener([this](const QUrl& url) { m_opened << url; });
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        openForm([this](TForm1&) { pane()->setExternalOpener([this](const QUrl& url) { m_opened << url; }); });
     }
 
     void cleanup()
     {
-        m_form.reset();
-        setErrorBoxResponder({});
-        QVERIFY(m_boxes.isEmpty());
+        const QStringList boxes = m_boxes;
+        closeForm();
+        QVERIFY(boxes.isEmpty());
     }
 
     void emptyUntilTheFirstGenerate()
@@ -129,7 +112,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shownImageWidth(), RecordingProxy::imageWidth, 15000);
         const QStringList requests = m_proxy.requests();
         QCOMPARE(QSet<QString>(requests.begin(), requests.end()), QSet<QString>{address});
-        QCOMPARE(pane()->url(), QUrl::fromLocalFile(QString::fromStdString(m_form->resultFilePath())));
+        QCOMPARE(pane()->url(), QUrl::fromLocalFile(resultPath()));
     }
 
     void theSecondGenerateShowsTheSecondFile()
@@ -167,7 +150,7 @@ private slots:
         m_proxy.setAnswer(RecordingProxy::Answer(answer));
         generate(QStringLiteral("a.ru"), QStringLiteral("10.0.0.1"), QStringLiteral("1"));
         // The command is over when the click returns: the file is there, nothing waited for.
-        QVERIFY(QFile::exists(QString::fromStdString(m_form->resultFilePath())));
+        QVERIFY(QFile::exists(resultPath()));
         QTRY_VERIFY_WITH_TIMEOUT(!m_proxy.requests().isEmpty(), 15000);
         QCOMPARE(shownImageWidth(), 0);
 
@@ -204,15 +187,13 @@ private slots:
         else
             QTRY_COMPARE_WITH_TIMEOUT(m_opened, opened, 10000);
         QCOMPARE(m_opened, opened);
-        QCOMPARE(pane()->url(), QUrl::fromLocalFile(QString::fromStdString(m_form->resultFilePath())));
+        QCOMPARE(pane()->url(), QUrl::fromLocalFile(resultPath()));
     }
 };
 
 int main(int argc, char** argv)
 {
-    prepareBrowserEngine();
-    Application app(argc, argv);
-    app.setApplicationName(QString::fromLatin1(ApplicationTitle));
+    TestApplication app(argc, argv);
     RecordingProxy proxy;
     // Read by the engine when it starts, which is when the first pane is made.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", proxy.chromiumFlag());

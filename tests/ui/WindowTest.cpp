@@ -1,4 +1,6 @@
 // The main window driven as a user drives it: widgets found by name, keys and clicks sent to them.
+#include "FormTest.h"
+
 #include "app/Application.h"
 #include "app/ErrorBox.h"
 #include "ui/Unit1.h"
@@ -33,33 +35,12 @@ const QString promptLine = QStringLiteral(
     "<a href=\"Введите адрес сайта\" target=\"_blank\"><img src=\"http://cache.gametracker.com/server_info/"
     "Введите IP:Введите порт/b_560_95_1.png\" border=\"0\" width=\"560\" height=\"95\" alt=\"\"/></a>");
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public FormTest {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<TForm1> m_form;
-    QStringList m_boxes;  // texts of the error boxes answered
-
-    template <typename T = QWidget>
-    T* control(const QString& name) const
-    {
-        auto* widget = m_form->findChild<T*>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
-    }
-
-    QString resultPath() const { return QString::fromStdString(m_form->resultFilePath()); }
-
     // The name of the window's control that holds the focus, or of a control inside it.
     QString focusedControl() const
     {
@@ -84,28 +65,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(m_folder.isValid());
-        m_boxes.clear();
-        setErrorBoxResponder([this](QMessageBox& box) {
-            QCOMPARE(box.windowTitle(), QStringLiteral("Korvaane by Quennick"));
-            QCOMPARE(box.icon(), QMessageBox::Critical);
-            QCOMPARE(box.standardButtons(), QMessageBox::Ok);
-            QCOMPARE(box.windowModality(), Qt::ApplicationModal);
-            m_boxes << box.text();
-        });
-        m_form = std::make_unique<TForm1>(m_folder.filePath(QStringLiteral("result.html")).toStdString());
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    }
-
-    void cleanup()
-    {
-        m_form.reset();
-        setErrorBoxResponder({});
-        QFile::remove(m_folder.filePath(QStringLiteral("result.html")));
-    }
+    void init() { openForm(); }
+    void cleanup() { closeForm(); }
 
     void window()
     {
@@ -514,9 +475,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    prepareBrowserEngine();
-    Application app(argc, argv);
-    app.setApplicationName(QString::fromLatin1(ApplicationTitle));
+    TestApplication app(argc, argv);
     WindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
