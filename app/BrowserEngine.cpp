@@ -35,6 +35,20 @@ QString helperProcessPath()
     return QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + name;
 }
 
+// The engine aborts the whole process when its resources are missing; find that out first.
+QString resourcesPath()
+{
+    const QString configured = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
+    const QString folder =
+        configured.isEmpty() ? QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources") : configured;
+    return folder + QStringLiteral("/qtwebengine_resources.pak");
+}
+
+[[noreturn]] void cannotStart(const QString& message)
+{
+    throw std::runtime_error(message.toLocal8Bit().toStdString());
+}
+
 bool sandboxDisabled()
 {
     return qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0
@@ -47,12 +61,15 @@ void checkBrowserEngine()
 {
     const QString helper = helperProcessPath();
     if (!QFileInfo(helper).isExecutable()) {
-        throw std::runtime_error(
-            QStringLiteral("The embedded browser cannot start: its helper program %1 is missing. "
-                           "Install the package qt6-webengine or libqt6webenginecore6-bin")
-                .arg(helper)
-                .toLocal8Bit()
-                .toStdString());
+        cannotStart(QStringLiteral("The embedded browser cannot start: its helper program %1 is missing. "
+                                   "Install the package libqt6webenginecore6-bin")
+                        .arg(helper));
+    }
+    const QString resources = resourcesPath();
+    if (!QFileInfo(resources).isReadable()) {
+        cannotStart(QStringLiteral("The embedded browser cannot start: its resources %1 are missing. "
+                                   "Install the package libqt6webengine6-data")
+                        .arg(resources));
     }
 #if defined(Q_OS_UNIX)
     // Chromium refuses to run its sandbox as root, and its pages then never load.

@@ -6,18 +6,22 @@ korvane=$1
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess "$korvane" >"$work/korvane.log" 2>&1 &
-app_pid=$!
 
-box=$(wait_for_window '^Korvaane by Quennick$')
-[ -n "$box" ] || fail "no error box"
-boxes=$(xdotool search --onlyvisible --name '^Korvaane by Quennick$' | wc -l)
-[ "$boxes" -eq 1 ] || fail "$boxes error boxes"
-[ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "the main window exists"
+# Each way the engine cannot start, as NAME=VALUE for the program's environment.
+for broken in QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess QTWEBENGINE_RESOURCES_PATH=/nonexistent; do
+    env "$broken" "$korvane" >"$work/korvane.log" 2>&1 &
+    app_pid=$!
 
-xdotool windowfocus --sync "$box"
-xdotool key Return
-wait_for_exit
-[ "$exit_status" -eq 0 ] || fail "exit code $exit_status"
-[ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "the main window appeared"
-echo "failed start: one box, no window, exit code 0"
+    box=$(wait_for_window '^Korvaane by Quennick$')
+    [ -n "$box" ] || fail "$broken: no error box"
+    boxes=$(xdotool search --onlyvisible --name '^Korvaane by Quennick$' | wc -l)
+    [ "$boxes" -eq 1 ] || fail "$broken: $boxes error boxes"
+    [ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "$broken: the main window exists"
+
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    wait_for_exit
+    [ "$exit_status" -eq 0 ] || fail "$broken: exit code $exit_status"
+    [ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "$broken: the main window appeared"
+    echo "$broken: one box, no window, exit code 0"
+done
