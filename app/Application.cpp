@@ -8,6 +8,9 @@
 #include "ui/Unit1.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSize>
 #include <QWidget>
 
@@ -80,6 +83,11 @@ int run(int& argc, char** argv)
     app.setDesktopFileName(QString::fromLatin1(DesktopFileId));
     app.setWindowIcon(applicationIcon());
     const TerminationSignals terminationSignals;
+    // Qt's own texts (the context menus, the OK of the error box) in the desktop's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
 
     std::unique_ptr<TForm1> form;
     std::optional<QString> failure;

@@ -4,7 +4,7 @@
 KORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages that building and running the window need on Debian 12.
-KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-webengine-dev
+KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-translations-l10n
                         qt6-qpa-plugins libgl-dev fonts-liberation)
 
 # Installs what of "$@" is missing: with apt-get as root, otherwise names the one command to run.
