@@ -1,8 +1,6 @@
 #include "GenerateCommand.h"
 
-#include "BannerCatalogue.h"
 #include "ResultFile.h"
-#include "Snippet.h"
 
 namespace korvane {
 
@@ -13,7 +11,7 @@ void generateSnippets(GenerateView& view, const std::string& resultFilePath)
     view.clearResult();
     for (const BannerKind& kind : BannerCatalogue::all()) {
         if (view.isKindSelected(kind.position))
-            view.appendResultLine(buildSnippet(kind, inputs));
+            view.appendResultLine(buildSnippet(kind, inputs), kind, inputs);
     }
 
     writeResultFile(resultFilePath, view.resultTextForm());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BannerCatalogue.h"
+#include "Snippet.h"
+
 #include <string>
 
 namespace korvane {
@@ -15,7 +18,8 @@ public:
     virtual bool isKindSelected(int position) const = 0;
 
     virtual void clearResult() = 0;
-    virtual void appendResultLine(const std::string& line) = 0;
+    // The line comes with the kind and inputs it was built from, for views that offer it in other forms.
+    virtual void appendResultLine(const std::string& line, const BannerKind& kind, const SnippetInputs& inputs) = 0;
     // The text form of the shown result: every line followed by CR LF.
     virtual std::string resultTextForm() const = 0;
 

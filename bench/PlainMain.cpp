@@ -45,7 +45,7 @@ private:
     std::string serverPortText() const override { return ui.Edit3->text().toLocal8Bit().toStdString(); }
     bool isKindSelected(int position) const override { return selector(position)->isChecked(); }
     void clearResult() override { ui.Memo1->clear(); }
-    void appendResultLine(const std::string& line) override
+    void appendResultLine(const std::string& line, const korvane::BannerKind&, const korvane::SnippetInputs&) override
     {
         ui.Memo1->appendPlainText(QString::fromLocal8Bit(line));
     }

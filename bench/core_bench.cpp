@@ -32,7 +32,10 @@ public:
     std::string serverPortText() const override { return inputs.serverPort; }
     bool isKindSelected(int position) const override { return m_allKinds || position == 1; }
     void clearResult() override { m_shown.lines.clear(); }
-    void appendResultLine(const std::string& line) override { m_shown.lines.push_back(line); }
+    void appendResultLine(const std::string& line, const BannerKind&, const SnippetInputs&) override
+    {
+        m_shown.lines.push_back(line);
+    }
     std::string resultTextForm() const override { return m_shown.textForm(); }
     void showPreview(const std::string& path) override { benchmark::DoNotOptimize(path.data()); }
 

@@ -169,18 +169,14 @@ bool TForm1::isKindSelected(int position) const
 void TForm1::clearResult()
 {
     ui->Memo1->clear();
-    // Generate has just read the fields and appends one line per selected kind right after, with
-    // nothing running in between, so this is what Memo1 is about to show.
-    m_shown = {{siteAddressText(), serverIpText(), serverPortText()}, {}};
-    for (const BannerKind& kind : BannerCatalogue::all()) {
-        if (isKindSelected(kind.position))
-            m_shown.positions.push_back(kind.position);
-    }
+    m_shown = {};
 }
 
-void TForm1::appendResultLine(const std::string& line)
+void TForm1::appendResultLine(const std::string& line, const BannerKind& kind, const SnippetInputs& inputs)
 {
     ui->Memo1->appendPlainText(QString::fromLocal8Bit(line));
+    m_shown.inputs = inputs;
+    m_shown.positions.push_back(kind.position);
 }
 
 std::string TForm1::resultTextForm() const

@@ -53,7 +53,8 @@ private:
     std::string serverPortText() const override;
     bool isKindSelected(int position) const override;
     void clearResult() override;
-    void appendResultLine(const std::string& line) override;
+    void appendResultLine(const std::string& line, const korvane::BannerKind& kind,
+                          const korvane::SnippetInputs& inputs) override;
     std::string resultTextForm() const override;
     void showPreview(const std::string& path) override;
 

@@ -43,7 +43,7 @@ public:
         calls.push_back("clear");
         shown.lines.clear();
     }
-    void appendResultLine(const std::string& line) override
+    void appendResultLine(const std::string& line, const BannerKind&, const SnippetInputs&) override
     {
         calls.push_back("append");
         shown.lines.push_back(line);
