@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -40,9 +41,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 void Application::report(const QString& message)
 {
     if (m_collecting) {
-        if (!m_failed)
+        if (!m_failure)
             m_failure = message;
-        m_failed = true;
         return;
     }
     if (QWidget* grabber = QWidget::mouseGrabber())
@@ -55,14 +55,9 @@ void Application::setCollectingFailures(bool collecting)
     m_collecting = collecting;
 }
 
-bool Application::takeCollectedFailure(QString& message)
+std::optional<QString> Application::takeCollectedFailure()
 {
-    if (!m_failed)
-        return false;
-    message = m_failure;
-    m_failed = false;
-    m_failure.clear();
-    return true;
+    return std::exchange(m_failure, std::nullopt);
 }
 
 QIcon applicationIcon()
@@ -102,8 +97,8 @@ int run(int& argc, char** argv)
         failure = QString();
     }
     app.setCollectingFailures(false);
-    if (QString collected; !failure && app.takeCollectedFailure(collected))
-        failure = collected;
+    if (!failure)
+        failure = app.takeCollectedFailure();
     if (failure) {
         // A failed start: the box alone, never the window.
         form.reset();

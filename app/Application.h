@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+
+#include <optional>
 #include <QIcon>
 
 namespace korvane {
@@ -22,14 +24,13 @@ public:
     // While set, a failure is recorded here instead of being shown: start-up shows it itself,
     // as a failed start, once the window has been taken down.
     void setCollectingFailures(bool collecting);
-    bool takeCollectedFailure(QString& message);
+    std::optional<QString> takeCollectedFailure();
 
 private:
     void report(const QString& message);
 
     bool m_collecting = false;
-    bool m_failed = false;
-    QString m_failure;
+    std::optional<QString> m_failure;  // the first one only
 };
 
 // The application icon: the installed theme icon, or else the images built into the program.
