@@ -5,6 +5,7 @@
 #include "ResultLocation.h"
 #include "TerminationSignals.h"
 
+#include "ui/PreviewPane.h"
 #include "ui/Unit1.h"
 
 #include <QIcon>
@@ -60,23 +61,22 @@ std::optional<QString> Application::takeCollectedFailure()
     return std::exchange(m_failure, std::nullopt);
 }
 
-QIcon applicationIcon()
+QIcon applicationIcon(bool theme)
 {
     // Built in as well, so the window and the taskbar show it also when the program is not installed.
     QIcon embedded;
     for (const int size : {16, 32, 48, 64, 128, 256})
         embedded.addFile(QStringLiteral(":/korvane/icons/korvane-%1.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(QString::fromLatin1(DesktopFileId), embedded);
+    return theme ? QIcon::fromTheme(QString::fromLatin1(DesktopFileId), embedded) : embedded;
 }
 
 int run(int& argc, char** argv)
 {
-    prepareBrowserEngine();
     Application app(argc, argv);
     app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.
     app.setDesktopFileName(QString::fromLatin1(DesktopFileId));
-    app.setWindowIcon(applicationIcon());
+    app.setWindowIcon(applicationIcon(false));
     const TerminationSignals terminationSignals;
     // Qt's own texts (the context menus, the OK of the error box) in the desktop's language.
     QTranslator qtTexts;
@@ -89,6 +89,17 @@ int run(int& argc, char** argv)
     try {
         checkBrowserEngine();
         form = std::make_unique<TForm1>(resultFilePath());
+        // The browser is made right after the first paint, and the theme's icon looked up then.
+        // A window without its browser cannot work: that is a failed start too.
+        auto* pane = form->findChild<PreviewPane*>();
+        QObject::connect(pane, &PreviewPane::browserReady, &app, [&app] { app.setWindowIcon(applicationIcon(true)); });
+        QObject::connect(
+            pane, &PreviewPane::browserFailed, &app,
+            [&](const QString& message) {
+                failure = message;
+                app.exit();
+            },
+            Qt::QueuedConnection);
         app.setCollectingFailures(true);
         form->show();
     } catch (const std::exception& e) {
@@ -107,6 +118,10 @@ int run(int& argc, char** argv)
     }
 
     app.exec();
+    if (failure) {
+        form.reset();
+        showErrorBox(*failure);
+    }
     return 0;
 }
 

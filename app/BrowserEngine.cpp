@@ -1,5 +1,6 @@
 #include "BrowserEngine.h"
-#include "Application.h"
+
+#include "ui/PreviewModule.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,13 +13,6 @@
 #endif
 
 namespace korvane {
-
-void prepareBrowserEngine()
-{
-    // The engine shares its OpenGL contexts with the widgets; Qt wants this before the
-    // application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 namespace {
 
@@ -59,6 +53,7 @@ bool sandboxDisabled()
 
 void checkBrowserEngine()
 {
+    previewModulePath();
     const QString helper = helperProcessPath();
     if (!QFileInfo(helper).isExecutable()) {
         cannotStart(QStringLiteral("The embedded browser cannot start: its helper program %1 is missing. "

@@ -12,11 +12,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#if defined(KORVANE_BENCH_ENGINE)
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#endif
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -132,6 +127,8 @@ private:
 };
 
 class Probe : public QObject {
+    Q_OBJECT
+
 public:
     Probe(bool session, int settleMs)
         : QObject(qApp)
@@ -209,28 +206,21 @@ private:
         const long long closed = watcher.closedAt();
         report("click_to_file_closed_ns", closed < 0 ? -1 : closed - clicked);
 #if defined(KORVANE_BENCH_ENGINE)
-        auto* view = m_form->findChild<QWebEngineView*>();
-        auto* page = view ? view->page() : nullptr;
+        // The engine is not linked into the program (it comes from a module loaded at run time),
+        // so neither is it here: the page is found and heard by its class and signal names.
+        QObject* page = nullptr;
+        for (QObject* object : m_form->findChildren<QObject*>()) {
+            if (object->inherits("QWebEnginePage"))
+                page = object;
+        }
         if (!page) {
             report("click_to_banner_loaded_ns", -1);
             settleThenFinish();
             return;
         }
-        // showPreview navigates twice (load, then reload bypassing the cache): the first is cut short.
-        connect(page, &QWebEnginePage::loadFinished, this, [this, page, clicked](bool ok) {
-            if (!ok || m_loaded)
-                return;
-            const long long loaded = now();
-            page->runJavaScript(QStringLiteral("document.images.length && document.images[0].complete"
-                                               " ? document.images[0].naturalWidth : 0"),
-                                [this, loaded, clicked](const QVariant& width) {
-                                    if (m_loaded || width.toInt() <= 0)
-                                        return;
-                                    m_loaded = true;
-                                    report("click_to_banner_loaded_ns", loaded - clicked);
-                                    settleThenFinish();
-                                });
-        });
+        // A navigation cut short by the next one ends not ok; the page's load ends after its image.
+        m_clicked = clicked;
+        connect(page, SIGNAL(loadFinished(bool)), this, SLOT(pageLoaded(bool)));
         QTimer::singleShot(20000, this, [this] {
             if (m_loaded)
                 return;
@@ -241,6 +231,15 @@ private:
 #else
         settleThenFinish();
 #endif
+    }
+
+    Q_SLOT void pageLoaded(bool ok)
+    {
+        if (!ok || m_loaded)
+            return;
+        m_loaded = true;
+        report("click_to_banner_loaded_ns", now() - m_clicked);
+        settleThenFinish();
     }
 
     void settleThenFinish()
@@ -258,6 +257,7 @@ private:
     int m_depth = 0;
     bool m_painted = false;
     bool m_loaded = false;
+    long long m_clicked = 0;
     QWidget* m_form = nullptr;
 };
 
@@ -275,3 +275,5 @@ void installProbe()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installProbe)
+
+#include "Probe.moc"

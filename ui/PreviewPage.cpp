@@ -1,22 +1,21 @@
 #include "PreviewPage.h"
-#include "PreviewPane.h"
 
 #include <QWebEngineNewWindowRequest>
 
 namespace korvane {
 
-PreviewPage::PreviewPage(QWebEngineProfile* profile, PreviewPane* pane)
-    : QWebEnginePage(profile, pane)
-    , m_pane(pane)
+PreviewPage::PreviewPage(QWebEngineProfile* profile, ExternalOpener opener, QObject* parent)
+    : QWebEnginePage(profile, parent)
+    , m_opener(std::move(opener))
 {
     connect(this, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest& request) { m_pane->openExternally(request.requestedUrl()); });
+            [this](QWebEngineNewWindowRequest& request) { m_opener(request.requestedUrl()); });
 }
 
 bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     if (type == NavigationTypeLinkClicked && isMainFrame) {
-        m_pane->openExternally(url);
+        m_opener(url);
         return false;
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "PreviewBrowser.h"
+
 #include <QWidget>
 
-#include <functional>
-
 class QUrl;
-class QWebEnginePage;
-class QWebEngineView;
 
 namespace korvane {
 
@@ -14,19 +12,18 @@ namespace korvane {
 // monitoring service renders. The program only ever asks it to show a file; it reads nothing back,
 // waits for nothing and is told of no load problem: those show inside the pane alone.
 //
-// The browser view inside is made right after the pane's first paint, so starting the browser
-// engine is off the path to the window's first paint; until then the pane paints what the empty
-// browser shows. Anything that needs the view makes it at once.
+// The browser itself comes from the engine module, loaded right after the pane's first paint, so
+// that neither loading the engine nor starting it is on the path to the window's first paint;
+// until then the pane paints what the empty browser shows. Anything that needs the browser earlier
+// makes it at once.
 class PreviewPane : public QWidget {
     Q_OBJECT
 
 public:
-    using ExternalOpener = std::function<void(const QUrl&)>;
-
     explicit PreviewPane(QWidget* parent = nullptr);
 
-    // Navigates to the local file, then refreshes at once so that a file written again under the
-    // same name is shown anew, its banner image fetched again.
+    // Navigates to the local file so that a file written again under the same name is shown anew,
+    // its banner image fetched again.
     void showPreview(const QString& path);
 
     // Where a click on the banner sends http and https addresses: the desktop's browser, unless
@@ -34,10 +31,16 @@ public:
     void setExternalOpener(ExternalOpener opener);
     void openExternally(const QUrl& url) const;
 
-    QWebEngineView* view();
-    QWebEnginePage* page();
+    // The browser, made now if it is not there yet; null when the engine module cannot be loaded,
+    // which browserFailed has then reported.
+    PreviewBrowser* browser();
     // The address shown; empty until the first showPreview.
     QUrl url() const;
+
+signals:
+    void browserReady();
+    // Without its browser the window cannot work: the program ends with this message.
+    void browserFailed(const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,9 +48,9 @@ protected:
 
 private:
     ExternalOpener m_opener;
-    QWidget* m_surfaceMarker = nullptr;
-    QWebEngineView* m_view = nullptr;
-    bool m_viewScheduled = false;
+    PreviewBrowser* m_browser = nullptr;  // owned as a child widget
+    bool m_browserScheduled = false;
+    bool m_failed = false;
 };
 
 } // namespace korvane

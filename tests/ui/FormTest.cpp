@@ -10,7 +10,6 @@ using namespace korvane;
 
 TestApplication::TestApplication(int& argc, char** argv)
 {
-    prepareBrowserEngine();
     m_app = std::make_unique<Application>(argc, argv);
     m_app->setApplicationName(QString::fromLatin1(ApplicationTitle));
 }

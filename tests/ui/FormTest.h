@@ -10,8 +10,7 @@
 #include <functional>
 #include <memory>
 
-// The application as the program makes it, for a test's main: the browser engine prepared first,
-// then the application object with its name.
+// The application as the program makes it, for a test's main: the application object with its name.
 class TestApplication {
 public:
     TestApplication(int& argc, char** argv);

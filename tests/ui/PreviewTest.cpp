@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <memory>
 
@@ -34,6 +35,7 @@ private:
     QList<QUrl> m_opened;
 
     PreviewPane* pane() const { return control<PreviewPane>(QStringLiteral("CppWebBrowser1")); }
+    QWebEnginePage* page() const { return qobject_cast<QWebEngineView*>(pane()->browser()->widget())->page(); }
 
     void generate(const QString& site, const QString& ip, const QString& port, int kind = 1)
     {
@@ -49,7 +51,7 @@ private:
     {
         QVariant result;
         bool done = false;
-        pane()->page()->runJavaScript(script, [&](const QVariant& value) {
+        page()->runJavaScript(script, [&](const QVariant& value) {
             result = value;
             done = true;
         });

@@ -21,7 +21,6 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineView>
 
 #include <limits>
 #include <memory>

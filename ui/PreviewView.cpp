@@ -1,0 +1,75 @@
+#include "PreviewView.h"
+#include "PreviewPage.h"
+
+#include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QUrl>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <langinfo.h>
+#endif
+
+namespace korvane {
+namespace {
+
+// The result file declares no character set; its user texts are in the locale's encoding.
+QString localeEncodingName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows-%1").arg(GetACP());
+#else
+    return QString::fromLatin1(nl_langinfo(CODESET));
+#endif
+}
+
+} // namespace
+
+PreviewView::PreviewView(QWidget* parent, const ExternalOpener& opener)
+    : QWebEngineView(parent)
+{
+    auto* page = new PreviewPage(QWebEngineProfile::defaultProfile(), opener, this);
+    // The local result file must be allowed to load the remote banner image.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    page->settings()->setDefaultTextEncoding(localeEncodingName());
+    setPage(page);
+}
+
+QWidget* PreviewView::widget()
+{
+    return this;
+}
+
+void PreviewView::showPreview(const QString& path)
+{
+    load(QUrl::fromLocalFile(path));
+    // A plain reload would take a cacheable banner from the cache; the preview shows it live.
+    triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
+QUrl PreviewView::url() const
+{
+    return QWebEngineView::url();
+}
+
+} // namespace korvane
+
+extern "C" Q_DECL_EXPORT korvane::PreviewBrowser* korvane_make_preview_browser(QWidget* parent,
+                                                                              const korvane::ExternalOpener& opener)
+{
+    static const bool prepared = [] {
+        // The engine wants OpenGL contexts shared with the windows'; made here, once the window is
+        // up, rather than by the application object before its first paint.
+        QtWebEngineQuick::initialize();
+        // Drawn in software, the view puts no OpenGL surface into the window, so Qt keeps the
+        // shown window as it is instead of making it anew for the view. A page of one line and
+        // one image looks the same either way. Only counts before the first view exists.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(prepared);
+    return new korvane::PreviewView(parent, opener);
+}

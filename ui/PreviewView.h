@@ -1,0 +1,22 @@
+#pragma once
+
+#include "PreviewBrowser.h"
+
+#include <QWebEngineView>
+
+namespace korvane {
+
+// The browser of the preview pane, in the engine module: a web view whose page shows local result
+// files with their remote banner images and sends followed links to the desktop's browser.
+class PreviewView : public QWebEngineView, public PreviewBrowser {
+    Q_OBJECT
+
+public:
+    PreviewView(QWidget* parent, const ExternalOpener& opener);
+
+    QWidget* widget() override;
+    void showPreview(const QString& path) override;
+    QUrl url() const override;
+};
+
+} // namespace korvane
