@@ -1,27 +1,40 @@
 #!/usr/bin/env bash
-# A browser engine that cannot start: exactly one error box, never the main window, exit code 0.
-# Usage: failed_start.sh KORVANE
+# A browser engine that cannot start: exactly one error box, no main window left, exit code 0.
+# Usage: failed_start.sh KORVANE MODULE-FILE-NAME
 set -euo pipefail
-korvane=$1
+korvane=$1 module=$2
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
-# Each way the engine cannot start, as NAME=VALUE for the program's environment.
-for broken in QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess QTWEBENGINE_RESOURCES_PATH=/nonexistent; do
-    env "$broken" "$korvane" >"$work/korvane.log" 2>&1 &
+# Copies of the program without its engine module, and with a file there that is no module.
+mkdir "$work/missing" "$work/broken"
+cp "$korvane" "$work/missing/korvane"
+cp "$korvane" "$work/broken/korvane"
+echo "not a library" >"$work/broken/$module"
+
+# Each way the engine cannot start: a name, the program, and NAME=VALUE settings for its environment.
+cases=("helper missing|$korvane|QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess"
+       "resources missing|$korvane|QTWEBENGINE_RESOURCES_PATH=/nonexistent"
+       "module missing|$work/missing/korvane|"
+       "module unloadable|$work/broken/korvane|")
+[ "$(id -u)" -eq 0 ] && cases+=("root with the sandbox on|$korvane|QTWEBENGINE_DISABLE_SANDBOX=0")
+
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name program setting <<<"$entry"
+    env ${setting:+"$setting"} "$program" >"$work/korvane.log" 2>&1 &
     app_pid=$!
 
     box=$(wait_for_window '^Korvaane by Quennick$')
-    [ -n "$box" ] || fail "$broken: no error box"
+    [ -n "$box" ] || fail "$name: no error box"
     boxes=$(xdotool search --onlyvisible --name '^Korvaane by Quennick$' | wc -l)
-    [ "$boxes" -eq 1 ] || fail "$broken: $boxes error boxes"
-    [ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "$broken: the main window exists"
+    [ "$boxes" -eq 1 ] || fail "$name: $boxes error boxes"
+    [ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "$name: the main window exists"
 
     xdotool windowfocus --sync "$box"
     xdotool key Return
     wait_for_exit
-    [ "$exit_status" -eq 0 ] || fail "$broken: exit code $exit_status"
-    [ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "$broken: the main window appeared"
-    echo "$broken: one box, no window, exit code 0"
+    [ "$exit_status" -eq 0 ] || fail "$name: exit code $exit_status"
+    [ -z "$(xdotool search --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)" ] || fail "$name: the main window appeared"
+    echo "$name: one box, no window, exit code 0"
 done

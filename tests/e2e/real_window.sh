@@ -18,6 +18,7 @@ port=$(sed -n 's/^PORT //p' "$work/proxy.log")
 [ -n "$port" ] || fail "the banner proxy did not start: $(cat "$work/proxy.err")"
 export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:$port"
 
+watch_windows
 "$korvane" >"$work/korvane.log" 2>&1 &
 app_pid=$!
 
@@ -52,6 +53,8 @@ grep -qxF "GET $image" "$work/proxy.log" || fail "the preview did not request $i
     fail "the preview requested other addresses: $(cat "$work/proxy.log")"
 
 sleep 1
+# The browser arrived after the window was shown, into the same native window: never replaced.
+expect_window_kept "$window"
 import -window root -crop 594x392+343+204 "$screenshot" 2>/dev/null || import -window root "$screenshot"
 
 "$wm_close" "$window"

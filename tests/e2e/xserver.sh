@@ -20,8 +20,7 @@ export DISPLAY=":$(cat "$work/display")"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# The id of the visible window whose name matches, once it is stable (Qt may replace the native
-# window once while the browser's surface is set up), or "" after about 30 s.
+# The id of the visible window whose name matches, once it is stable, or "" after about 30 s.
 wait_for_window() {
     local pattern=$1 window= previous=
     for _ in $(seq 100); do
@@ -38,4 +37,25 @@ wait_for_exit() {
     for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     wait "$app_pid" || exit_status=$?
     app_pid=
+}
+
+# From now on, notes which top-level windows are mapped, unmapped and destroyed (Xvfb's end ends it).
+watch_windows() {
+    stdbuf -oL xev -root -event substructure >"$work/windows.log" 2>&1 &
+    sleep 0.5  # xev has selected the events by then
+}
+
+# Fails unless the window WINDOW (a decimal id) is the only ordinary window mapped since
+# watch_windows and has been neither unmapped nor destroyed: Qt did not replace it.
+expect_window_kept() {
+    local id events
+    id=$(printf '0x%x' "$1")
+    # "KIND ID [override]" for each map, unmap and destroy.
+    events=$(awk '/^(Map|Unmap|Destroy)Notify/ { kind = $1; getline
+                  for (i = 1; i <= NF; i++) if ($i == "window") { w = $(i + 1); sub(",", "", w) }
+                  print kind, w, ($0 ~ /override YES/ ? "override" : "") }' "$work/windows.log")
+    [ "$(awk '$1 == "MapNotify" && $3 == "" { print $2 }' <<<"$events")" = "$id" ] ||
+        fail "window $id was not the only ordinary window mapped: $(tr '\n' ';' <<<"$events")"
+    ! awk -v id="$id" '$1 != "MapNotify" && $2 == id' <<<"$events" | grep -q . ||
+        fail "window $id was unmapped or destroyed: $(tr '\n' ';' <<<"$events")"
 }
