@@ -10,11 +10,13 @@ debs=("$dir"/korvane_*.deb)
 
 dpkg -x "${debs[0]}" "$work/root"
 program=$work/root/usr/bin/korvane
-if ldd "$program" | grep -q 'not found'; then
-    ldd "$program" | grep 'not found'
-    fail "libraries of the installed program do not resolve"
-fi
-echo "ok: every library of $program resolves"
+for file in "$program" $(find "$work/root/usr/lib" -path "*/korvane/*" -type f); do
+    if ldd "$file" | grep -q 'not found'; then
+        ldd "$file" | grep 'not found'
+        fail "libraries of the installed $file do not resolve"
+    fi
+    echo "ok: every library of $file resolves"
+done
 
 # Tests run as root; the program refuses that with the browser sandbox on.
 QTWEBENGINE_DISABLE_SANDBOX=1 "$program" >"$work/korvane.log" 2>&1 &
