@@ -61,13 +61,13 @@ std::optional<QString> Application::takeCollectedFailure()
     return std::exchange(m_failure, std::nullopt);
 }
 
-QIcon applicationIcon(bool theme)
+QIcon applicationIcon()
 {
     // Built in as well, so the window and the taskbar show it also when the program is not installed.
     QIcon embedded;
     for (const int size : {16, 32, 48, 64, 128, 256})
         embedded.addFile(QStringLiteral(":/korvane/icons/korvane-%1.png").arg(size), QSize(size, size));
-    return theme ? QIcon::fromTheme(QString::fromLatin1(DesktopFileId), embedded) : embedded;
+    return QIcon::fromTheme(QString::fromLatin1(DesktopFileId), embedded);
 }
 
 int run(int& argc, char** argv)
@@ -76,7 +76,6 @@ int run(int& argc, char** argv)
     app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.
     app.setDesktopFileName(QString::fromLatin1(DesktopFileId));
-    app.setWindowIcon(applicationIcon(false));
     const TerminationSignals terminationSignals;
     // Qt's own texts (the context menus, the OK of the error box) in the desktop's language.
     QTranslator qtTexts;
@@ -89,10 +88,11 @@ int run(int& argc, char** argv)
     try {
         checkBrowserEngine();
         form = std::make_unique<TForm1>(resultFilePath());
-        // The browser is made right after the first paint, and the theme's icon looked up then.
-        // A window without its browser cannot work: that is a failed start too.
+        // The browser is made right after the first paint, and the icon set then: reading its
+        // images and looking up the theme's load every image format plugin and probe hundreds of
+        // paths. A window without its browser cannot work: that is a failed start too.
         auto* pane = form->findChild<PreviewPane*>();
-        QObject::connect(pane, &PreviewPane::browserReady, &app, [&app] { app.setWindowIcon(applicationIcon(true)); });
+        QObject::connect(pane, &PreviewPane::browserReady, &app, [&app] { app.setWindowIcon(applicationIcon()); });
         QObject::connect(
             pane, &PreviewPane::browserFailed, &app,
             [&](const QString& message) {

@@ -33,9 +33,8 @@ private:
     std::optional<QString> m_failure;  // the first one only
 };
 
-// The application icon: the images built into the program, and with theme the installed theme
-// icon in their place where there is one (a lookup that loads every image format plugin).
-QIcon applicationIcon(bool theme);
+// The application icon: the installed theme icon, or else the images built into the program.
+QIcon applicationIcon();
 
 // The whole start-up: application, window, loop. Always returns 0.
 int run(int& argc, char** argv);

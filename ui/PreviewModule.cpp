@@ -15,27 +15,33 @@ namespace {
     throw std::runtime_error(message.toLocal8Bit().toStdString());
 }
 
-// Drops the engine's warnings that it was set up after the application object: that is this
-// module's whole point, and the module then sets up what the engine needs itself.
+// Drops what the engine and Qt say, while the engine starts and when it first draws, about it being
+// set up after the application object and without OpenGL: both are this module's whole point, and
+// the module sets the engine up for them.
 QtMessageHandler previousHandler = nullptr;
+
+bool aboutLateSetUp(const QString& message)
+{
+    static const char* const known[] = {
+        "Qt WebEngine seems to be initialized from a plugin",
+        "QtWebEngineQuick::initialize() called with QCoreApplication",
+        "Attribute Qt::AA_ShareOpenGLContexts must be set before",
+        "QXcbIntegration: Cannot create platform OpenGL context",
+        "No suitable graphics backend found",
+    };
+    for (const char* start : known) {
+        if (message.startsWith(QLatin1String(start)))
+            return true;
+    }
+    return false;
+}
 
 void dropLateSetUpWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg
-        && (message.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin"))
-            || message.startsWith(QLatin1String("QtWebEngineQuick::initialize() called with QCoreApplication"))))
+    if (type == QtWarningMsg && aboutLateSetUp(message))
         return;
     previousHandler(type, context, message);
 }
-
-// While it lives, those warnings are dropped.
-class LateSetUpWarningsDropped {
-public:
-    LateSetUpWarningsDropped() { previousHandler = qInstallMessageHandler(dropLateSetUpWarnings); }
-    ~LateSetUpWarningsDropped() { qInstallMessageHandler(previousHandler); }
-    LateSetUpWarningsDropped(const LateSetUpWarningsDropped&) = delete;
-    LateSetUpWarningsDropped& operator=(const LateSetUpWarningsDropped&) = delete;
-};
 
 } // namespace
 
@@ -82,7 +88,8 @@ PreviewBrowser* makePreviewBrowser(QWidget* parent, const ExternalOpener& opener
     if (make)
         return make(parent, opener);
     // The first browser loads the engine and sets it up.
-    const LateSetUpWarningsDropped quiet;
+    if (!previousHandler)
+        previousHandler = qInstallMessageHandler(dropLateSetUpWarnings);
     make = loadPreviewModule();
     return make(parent, opener);
 }

@@ -61,12 +61,16 @@ extern "C" Q_DECL_EXPORT korvane::PreviewBrowser* korvane_make_preview_browser(Q
                                                                               const korvane::ExternalOpener& opener)
 {
     static const bool prepared = [] {
-        // The engine wants OpenGL contexts shared with the windows'; made here, once the window is
-        // up, rather than by the application object before its first paint.
-        QtWebEngineQuick::initialize();
         // Drawn in software, the view puts no OpenGL surface into the window, so Qt keeps the
-        // shown window as it is instead of making it anew for the view. A page of one line and
-        // one image looks the same either way. Only counts before the first view exists.
+        // shown window as it is instead of making it anew for the view, and the engine itself
+        // draws in software too: no OpenGL library is loaded at all (on X11, where Qt would
+        // otherwise probe GLX when the engine asks what the platform offers). A page of one line
+        // and one image looks the same. Only counts before the first view exists.
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+        // The engine reads the shared OpenGL context unchecked; this makes it, and without OpenGL
+        // it stays an empty one.
+        QtWebEngineQuick::initialize();
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         return true;
     }();

@@ -29,7 +29,12 @@ class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "korvane", "Korvaane by Quennick"' ] ||
     fail "$class (the desktop entry's StartupWMClass relies on it)"
 # Not installed into /usr here, so the theme has no such icon: this is the built-in one.
-icon=$(xprop -len 100000000 -id "$window" _NET_WM_ICON)  # untruncated: it lists every size
+# Set right after the first paint, so it may take a moment.
+for _ in $(seq 50); do
+    icon=$(xprop -len 100000000 -id "$window" _NET_WM_ICON)  # untruncated: it lists every size
+    grep -q "(16 x 16)" <<<"$icon" && break
+    sleep 0.1
+done
 for size in 16 32; do
     grep -q "($size x $size)" <<<"$icon" || fail "the window has no $size px icon"
 done

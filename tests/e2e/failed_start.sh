@@ -25,6 +25,7 @@ for entry in "${cases[@]}"; do
     env ${setting:+"$setting"} "$program" >"$work/korvane.log" 2>&1 &
     app_pid=$!
 
+    kill -0 "$xvfb_pid" || fail "Xvfb ended: $(cat "$work/xvfb.log")"
     box=$(wait_for_window '^Korvaane by Quennick$')
     [ -n "$box" ] || fail "$name: no error box"
     boxes=$(xdotool search --onlyvisible --name '^Korvaane by Quennick$' | wc -l)
