@@ -7,29 +7,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
-
 namespace korvane {
-namespace {
-
-// The result file declares no character set; its user texts are in the locale's encoding.
-QString localeEncodingName()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral("windows-%1").arg(GetACP());
-#else
-    return QString::fromLatin1(nl_langinfo(CODESET));
-#endif
-}
-
-} // namespace
 
 PreviewPane::PreviewPane(QWidget* parent)
     : QWidget(parent)
@@ -46,13 +26,10 @@ QWebEngineView* PreviewPane::view()
     if (m_view)
         return m_view;
     m_view = new QWebEngineView(this);
-    auto* page = new PreviewPage(QWebEngineProfile::defaultProfile(), this);
-    // The local result file must be allowed to load the remote banner image.
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    page->settings()->setDefaultTextEncoding(localeEncodingName());
-    m_view->setPage(page);
+    m_page = new PreviewPage(QWebEngineProfile::defaultProfile(), this);
+    m_view->setPage(m_page);
     // Owned by the view, as a page the view made itself would be.
-    page->setParent(m_view);
+    m_page->setParent(m_view);
     m_view->setGeometry(rect());
     const bool focused = hasFocus();
     setFocusProxy(m_view);
@@ -76,9 +53,8 @@ QUrl PreviewPane::url() const
 
 void PreviewPane::showPreview(const QString& path)
 {
-    view()->load(QUrl::fromLocalFile(path));
-    // A plain reload would take a cacheable banner from the cache; the preview shows it live.
-    m_view->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+    view();
+    m_page->showFile(QUrl::fromLocalFile(path));
 }
 
 void PreviewPane::setExternalOpener(ExternalOpener opener)

@@ -25,8 +25,7 @@ public:
 
     explicit PreviewPane(QWidget* parent = nullptr);
 
-    // Navigates to the local file, then refreshes at once so that a file written again under the
-    // same name is shown anew, its banner image fetched again.
+    // Shows the local file as it is now, its banner image fetched anew; returns at once.
     void showPreview(const QString& path);
 
     // Where a click on the banner sends http and https addresses: the desktop's browser, unless
@@ -47,6 +46,7 @@ private:
     ExternalOpener m_opener;
     QWidget* m_surfaceMarker = nullptr;
     QWebEngineView* m_view = nullptr;
+    class PreviewPage* m_page = nullptr;
     bool m_viewScheduled = false;
 };
 
