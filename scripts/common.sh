@@ -167,10 +167,30 @@ korvane_headless_stop()
     [ -z "$korvane_work" ] || rm -rf "$korvane_work"
 }
 
-# Configures and builds with the given preset.
+# Configures and builds every target of the given preset.
 korvane_build()
 {
     local preset=$1
     cmake --preset "$preset" -S "$KORVANE_ROOT" >/dev/null || return 1
-    cmake --build --preset "$preset" || return 1
+    (cd "$KORVANE_ROOT" && cmake --build --preset "$preset") || return 1
+}
+
+# Builds only the targets named after the preset, with the build's progress shown. Configures first when
+# the build folder is new or the presets have changed since (the build re-runs CMake itself when a
+# CMakeLists.txt changes). Says what it does before each long step, and nothing when all is up to date.
+korvane_build_targets()
+{
+    local preset=$1
+    shift
+    local dir=$KORVANE_ROOT/build/$preset
+    if [ ! -f "$dir/build.ninja" ] || [ "$KORVANE_ROOT/CMakePresets.json" -nt "$dir/build.ninja" ]; then
+        echo "Configuring the build (CMake preset $preset, in build/$preset)..."
+        cmake --preset "$preset" -S "$KORVANE_ROOT" >/dev/null || return 1
+    fi
+    # A dry run, in a fraction of a second, tells whether there is anything to build.
+    local plan
+    plan=$(cd "$KORVANE_ROOT" && cmake --build --preset "$preset" --target "$@" -- -n 2>&1) || true
+    [ "$plan" = "ninja: no work to do." ] && return 0
+    echo "Building $* (in build/$preset)..."
+    (cd "$KORVANE_ROOT" && cmake --build --preset "$preset" --target "$@") || return 1
 }
