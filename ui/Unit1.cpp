@@ -9,7 +9,6 @@
 #include "banner/BannerCatalogue.h"
 #include "banner/NumericKeyFilter.h"
 #include "banner/ResultFile.h"
-#include "banner/ResultText.h"
 #include "banner/Snippet.h"
 
 #include <QCloseEvent>
@@ -17,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
-#include <QTextBlock>
 
 using namespace korvane;
 
@@ -177,17 +175,6 @@ void TForm1::appendResultLine(const std::string& line, const BannerKind& kind, c
     ui->Memo1->appendPlainText(QString::fromLocal8Bit(line));
     m_shown.inputs = inputs;
     m_shown.positions.push_back(kind.position);
-}
-
-std::string TForm1::resultTextForm() const
-{
-    ResultText result;
-    const QTextDocument* document = ui->Memo1->document();
-    if (!document->isEmpty()) {
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            result.lines.push_back(toLocal8Bit(block.text()));
-    }
-    return result.textForm();
 }
 
 void TForm1::showPreview(const std::string& path)

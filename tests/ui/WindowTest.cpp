@@ -3,6 +3,8 @@
 
 #include "app/Application.h"
 #include "app/ErrorBox.h"
+#include "banner/BannerCatalogue.h"
+#include "banner/Snippet.h"
 #include "ui/Unit1.h"
 
 #include <QClipboard>
@@ -369,6 +371,37 @@ private slots:
         QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(fileBytes(resultPath()).contains("5.6.7.8"));
+    }
+
+    // Whatever the fields hold, the file holds the lines the core built, each with one CR LF:
+    // nothing the result box makes of a separator comes back into the file.
+    void theFileHoldsTheLinesAsBuilt_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b");
+        QTest::newRow("noncharacter U+FDD0") << QStringLiteral("a\uFDD0b");
+        QTest::newRow("CR") << QStringLiteral("a\rb");
+        QTest::newRow("LF") << QStringLiteral("a\nb");
+        QTest::newRow("all of them, twice")
+            << QStringLiteral("\u2029\uFDD0\r\n\u2028x\u2029\uFDD0\r\n\u2028");
+    }
+
+    void theFileHoldsTheLinesAsBuilt()
+    {
+        QFETCH(QString, site);
+        auto* edit = control<QLineEdit>(QStringLiteral("Edit1"));
+        edit->setText(site);
+        control<QRadioButton>(QStringLiteral("RadioButton4"))->setChecked(true);
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+
+        const SnippetInputs inputs{edit->text().toLocal8Bit().toStdString(),
+                                   control<QLineEdit>(QStringLiteral("Edit2"))->text().toLocal8Bit().toStdString(),
+                                   control<QLineEdit>(QStringLiteral("Edit3"))->text().toLocal8Bit().toStdString()};
+        const std::string line = buildSnippet(BannerCatalogue::at(4), inputs);
+        QCOMPARE(fileBytes(resultPath()), QByteArray::fromStdString(line + "\r\n"));
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
     }
 
     void aFailureInAnyHandlerReachesTheBox()
