@@ -2,6 +2,7 @@
 #include "ui_Unit1.h"
 
 #include "FocusOrder.h"
+#include "HandlerFailures.h"
 #include "KeyPressHandler.h"
 #include "ResultContextMenu.h"
 #include "SelectorStyle.h"
@@ -74,12 +75,12 @@ QRadioButton* TForm1::selector(int position) const
 
 void TForm1::Button1Click()
 {
-    generateSnippets(*this, m_resultFilePath);
+    guarded([this] { generateSnippets(*this, m_resultFilePath); });
 }
 
 void TForm1::FormClose()
 {
-    deleteResultFile(m_resultFilePath);
+    guarded([this] { deleteResultFile(m_resultFilePath); });
 }
 
 void TForm1::Edit2KeyPress(char& key)
@@ -99,9 +100,11 @@ QMenu* TForm1::createMemo1ContextMenu() const
 
 void TForm1::Memo1ContextPopup(const QPoint& pos)
 {
-    const std::unique_ptr<QMenu> menu(createMemo1ContextMenu());
-    // A scroll area reports the position in its viewport's coordinates.
-    menu->exec(ui->Memo1->viewport()->mapToGlobal(pos));
+    guarded([&] {
+        const std::unique_ptr<QMenu> menu(createMemo1ContextMenu());
+        // A scroll area reports the position in its viewport's coordinates.
+        menu->exec(ui->Memo1->viewport()->mapToGlobal(pos));
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

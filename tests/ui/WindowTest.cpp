@@ -2,9 +2,9 @@
 #include "FormTest.h"
 
 #include "app/Application.h"
-#include "app/ErrorBox.h"
 #include "banner/BannerCatalogue.h"
 #include "banner/Snippet.h"
+#include "ui/ErrorBox.h"
 #include "ui/Unit1.h"
 
 #include <QClipboard>
@@ -357,18 +357,41 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), promptLine);
     }
 
+    // The ways Generate runs: through Qt's event dispatch, and called straight, with no catch of
+    // the application's between the handler and this test.
+    void aFailedWriteShowsTheBoxAndTheNextGenerateWorks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("mouse click") << "mouse";
+        QTest::newRow("Enter on the button") << "enter";
+        QTest::newRow("click() called directly") << "direct";
+    }
+
     void aFailedWriteShowsTheBoxAndTheNextGenerateWorks()
     {
+        QFETCH(QString, how);
+        auto* button = control<QPushButton>(QStringLiteral("Button1"));
+        const auto generate = [&] {
+            if (how == "mouse") {
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (how == "enter") {
+                button->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(button, Qt::Key_Return);
+            } else {
+                button->click();
+            }
+        };
         QVERIFY(QDir().mkdir(resultPath()));  // a folder where the file belongs
         control<QLineEdit>(QStringLiteral("Edit2"))->setText(QStringLiteral("1.2.3.4"));
-        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        generate();
         QCOMPARE(m_boxes, QStringList{"Cannot create file " + resultPath() + "."});
         QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().contains("1.2.3.4"));
         QVERIFY(m_form->isVisible());
+        QVERIFY(QWidget::mouseGrabber() == nullptr);
 
         QVERIFY(QDir().rmdir(resultPath()));
         control<QLineEdit>(QStringLiteral("Edit2"))->setText(QStringLiteral("5.6.7.8"));
-        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        generate();
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(fileBytes(resultPath()).contains("5.6.7.8"));
     }
