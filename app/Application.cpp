@@ -58,6 +58,7 @@ int run(int& argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
 
+    std::unique_ptr<ResultLocation> location;
     std::unique_ptr<TForm1> form;
     std::optional<QString> failure;
     {
@@ -65,7 +66,8 @@ int run(int& argc, char** argv)
         FailureCollector collector;
         try {
             checkBrowserEngine();
-            form = std::make_unique<TForm1>(resultFilePath());
+            location = std::make_unique<ResultLocation>();
+            form = std::make_unique<TForm1>(location->resultFilePath());
             form->show();
         } catch (...) {
             reportCurrentException();

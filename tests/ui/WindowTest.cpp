@@ -2,6 +2,7 @@
 #include "FormTest.h"
 
 #include "app/Application.h"
+#include "app/ResultLocation.h"
 #include "banner/BannerCatalogue.h"
 #include "banner/Snippet.h"
 #include "ui/ErrorBox.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -425,6 +427,47 @@ private slots:
         QCOMPARE(fileBytes(resultPath()), QByteArray::fromStdString(line + "\r\n"));
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
+    }
+
+    // Each window has a result file of its own; closing one leaves the other's.
+    void twoWindowsEachKeepTheirOwnResultFile()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        auto firstLocation = std::make_unique<ResultLocation>();
+        auto secondLocation = std::make_unique<ResultLocation>();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+        auto first = std::make_unique<TForm1>(firstLocation->resultFilePath());
+        auto second = std::make_unique<TForm1>(secondLocation->resultFilePath());
+        const QString firstPath = QString::fromStdString(first->resultFilePath());
+        const QString secondPath = QString::fromStdString(second->resultFilePath());
+        QVERIFY(firstPath != secondPath);
+        QCOMPARE(QFileInfo(QFileInfo(firstPath).path()).path(), runtime.filePath(QStringLiteral("korvane")));
+        for (auto* form : {first.get(), second.get()}) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+        }
+        first->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("first.ru"));
+        second->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("second.ru"));
+        first->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        second->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        QVERIFY(fileBytes(firstPath).contains("first.ru"));
+        QVERIFY(fileBytes(secondPath).contains("second.ru"));
+
+        QVERIFY(first->close());
+        first.reset();
+        firstLocation.reset();
+        QVERIFY(!QFileInfo::exists(QFileInfo(firstPath).path()));
+        QVERIFY(fileBytes(secondPath).contains("second.ru"));
+
+        QVERIFY(second->close());
+        second.reset();
+        secondLocation.reset();
+        QVERIFY(!QFileInfo::exists(runtime.filePath(QStringLiteral("korvane"))));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void aFailureInAnyHandlerReachesTheBox()
