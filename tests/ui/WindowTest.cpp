@@ -417,6 +417,7 @@ private slots:
         QFETCH(QString, site);
         auto* edit = control<QLineEdit>(QStringLiteral("Edit1"));
         edit->setText(site);
+        QCOMPARE(edit->text(), site);  // the field keeps them all
         control<QRadioButton>(QStringLiteral("RadioButton4"))->setChecked(true);
         QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
 
