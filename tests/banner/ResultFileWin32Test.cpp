@@ -78,12 +78,14 @@ std::vector<std::string> leftovers()
     return names;
 }
 
-// Takes away whatever a case put at C:\result.html.
+// Takes away whatever a case put at C:\result.html or beside it.
 void clearCResult()
 {
     SetFileAttributesA(cPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(cPath.c_str());
     DeleteFileA(cPath.c_str());
+    for (const std::string& name : leftovers())  // of an earlier run that ended part way
+        DeleteFileA(("C:\\" + name).c_str());
 }
 
 class ResultFileWin32Test : public ::testing::Test {
