@@ -1,10 +1,11 @@
 #include "Application.h"
 
 #include "BrowserEngine.h"
-#include "ErrorBox.h"
 #include "ResultLocation.h"
 #include "TerminationSignals.h"
 
+#include "ui/ErrorBox.h"
+#include "ui/HandlerFailures.h"
 #include "ui/Unit1.h"
 
 #include <QIcon>
@@ -12,12 +13,9 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QSize>
-#include <QWidget>
 
-#include <exception>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace korvane {
 
@@ -30,34 +28,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        report(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        report(QString());
+        reportCurrentException();
     }
     return false;
-}
-
-void Application::report(const QString& message)
-{
-    if (m_collecting) {
-        if (!m_failure)
-            m_failure = message;
-        return;
-    }
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    showErrorBox(message);
-}
-
-void Application::setCollectingFailures(bool collecting)
-{
-    m_collecting = collecting;
-}
-
-std::optional<QString> Application::takeCollectedFailure()
-{
-    return std::exchange(m_failure, std::nullopt);
 }
 
 QIcon applicationIcon()
@@ -84,21 +58,22 @@ int run(int& argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
 
+    std::unique_ptr<ResultLocation> location;
     std::unique_ptr<TForm1> form;
     std::optional<QString> failure;
-    try {
-        checkBrowserEngine();
-        form = std::make_unique<TForm1>(resultFilePath());
-        app.setCollectingFailures(true);
-        form->show();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        failure = QString();
+    {
+        // Whatever fails while the window is built or first shown, thrown here or in a handler.
+        FailureCollector collector;
+        try {
+            checkBrowserEngine();
+            location = std::make_unique<ResultLocation>();
+            form = std::make_unique<TForm1>(location->resultFilePath());
+            form->show();
+        } catch (...) {
+            reportCurrentException();
+        }
+        failure = collector.take();
     }
-    app.setCollectingFailures(false);
-    if (!failure)
-        failure = app.takeCollectedFailure();
     if (failure) {
         // A failed start: the box alone, never the window.
         form.reset();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A browser engine that cannot start: exactly one error box, never the main window, exit code 0.
+# A start that fails (the browser engine, the result file's folder): exactly one error box, never
+# the main window, exit code 0.
 # Usage: failed_start.sh KORVANE
 set -euo pipefail
 korvane=$1
@@ -7,8 +8,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
-# Each way the engine cannot start, as NAME=VALUE for the program's environment.
-for broken in QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess QTWEBENGINE_RESOURCES_PATH=/nonexistent; do
+# A runtime folder where the result file's folder cannot be made: a file holds its name.
+blocked="$work/blocked-runtime"
+mkdir -m 700 "$blocked"
+: >"$blocked/korvane"
+
+# Each way the start fails, as NAME=VALUE for the program's environment: the engine cannot start,
+# or the result file has nowhere to go.
+for broken in QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess QTWEBENGINE_RESOURCES_PATH=/nonexistent \
+              XDG_RUNTIME_DIR="$blocked"; do
     env "$broken" "$korvane" >"$work/korvane.log" 2>&1 &
     app_pid=$!
 

@@ -3,7 +3,7 @@
 #include "RecordingProxy.h"
 
 #include "app/Application.h"
-#include "app/ErrorBox.h"
+#include "ui/ErrorBox.h"
 #include "ui/PreviewPane.h"
 #include "ui/Unit1.h"
 
