@@ -25,7 +25,14 @@ failed() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ok_since() { [ "$failures" -ne "$1" ] || echo "ok: $2"; }
 listening() { (exec 3<>"/dev/tcp/$1/$2") 2>/dev/null; }
 mkdir -m 700 "$work/runtime"
-result=$work/runtime/result.html
+# The running instance's result file, in a folder of its own under korvane/, or "".
+result_file() {
+    local file
+    for file in "$work/runtime"/korvane/*/result.html; do
+        [ -f "$file" ] && { echo "$file"; return; }
+    done
+    return 0
+}
 
 # Starts the launcher in a process group of its own, as a terminal would, on a free port; sets port,
 # launcher, app (the program's process id), display and xauthority (the program's own), then waits for
@@ -144,7 +151,6 @@ ok_since "$before" "after the program was killed alone, no VNC server, screen or
 
 # TERM: to the launcher alone; INT: to its whole process group, as Ctrl+C in a terminal.
 for signal in TERM INT; do
-    rm -f "$result"
     before=$failures
     start
     [ -n "$window" ] || { failed "SIG$signal: no window"; kill -TERM "$launcher"; check_stopped "SIG$signal"; continue; }
@@ -152,12 +158,13 @@ for signal in TERM INT; do
     xdotool windowfocus --sync "$window"
     xdotool mousemove --window "$window" 208 364 click 1   # Создать
     unset DISPLAY XAUTHORITY
-    for _ in $(seq 50); do [ -f "$result" ] && break; sleep 0.1; done
-    [ -f "$result" ] || failed "SIG$signal: no result file after Создать"
+    result=
+    for _ in $(seq 50); do result=$(result_file); [ -n "$result" ] && break; sleep 0.1; done
+    [ -n "$result" ] || failed "SIG$signal: no result file after Создать"
     if [ "$signal" = TERM ]; then kill -TERM "$launcher"; else kill -INT -- "-$launcher"; fi
     check_stopped "SIG$signal"
     [ "$status" -eq 0 ] || failed "SIG$signal: the launcher ended with $status, not the program's 0"
-    [ ! -e "$result" ] || failed "SIG$signal: the result file is still there"
+    [ -z "$(ls -A "$work/runtime/korvane" 2>/dev/null)" ] || failed "SIG$signal: the result file or its folder is still there"
     ok_since "$before" "SIG$signal: the program closed (result file removed, exit code 0), then the VNC server stopped"
 done
 
