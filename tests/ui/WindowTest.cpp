@@ -6,6 +6,7 @@
 #include "banner/BannerCatalogue.h"
 #include "banner/Snippet.h"
 #include "ui/ErrorBox.h"
+#include "ui/HandlerFailures.h"
 #include "ui/Unit1.h"
 
 #include <QClipboard>
@@ -471,13 +472,29 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
     }
 
+    void aFailureInAnyHandlerReachesTheBox_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with a message") << true << "Out of memory?.";
+        QTest::newRow("of no standard kind: an empty box") << false << "";
+    }
+
     void aFailureInAnyHandlerReachesTheBox()
     {
-        // A handler of the program's own that fails: the box shows it, the loop goes on.
-        QObject::connect(control<QPushButton>(QStringLiteral("Button1")), &QPushButton::pressed, m_form.get(),
-                         [] { throw std::runtime_error("Out of memory?"); });
+        QFETCH(bool, standard);
+        QFETCH(QString, shown);
+        // A handler of the program's own that fails hands the failure to the box itself, so it never
+        // unwinds through Qt's frames; the box shows it and the loop goes on.
+        QObject::connect(control<QPushButton>(QStringLiteral("Button1")), &QPushButton::pressed, m_form.get(), [standard] {
+            guarded([standard] {
+                if (standard)
+                    throw std::runtime_error("Out of memory?");
+                throw 42;
+            });
+        });
         QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
-        QCOMPARE(m_boxes, QStringList{"Out of memory?."});
+        QCOMPARE(m_boxes, QStringList{shown});
         QVERIFY(m_form->isVisible());
         QVERIFY(QWidget::mouseGrabber() == nullptr);
     }
