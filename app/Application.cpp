@@ -1,8 +1,10 @@
 #include "Application.h"
 
 #include "BrowserEngine.h"
+#include "EngineLogging.h"
 #include "ErrorBox.h"
 #include "ResultLocation.h"
+#include "RuntimeFolder.h"
 #include "TerminationSignals.h"
 
 #include "ui/Unit1.h"
@@ -72,6 +74,8 @@ QIcon applicationIcon()
 int run(int& argc, char** argv)
 {
     prepareBrowserEngine();
+    quietEngineReport();
+    settleRuntimeFolder();
     Application app(argc, argv);
     app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.
