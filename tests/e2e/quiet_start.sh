@@ -36,7 +36,7 @@ cases=(
     "QT_LOGGING_CONF=$work/rules.ini|+$report"
     "XDG_CONFIG_HOME=$work/config|+$report"
     "-u XDG_RUNTIME_DIR QT_LOGGING_RULES=korvane.runtime.info=true|+XDG_RUNTIME_DIR not set|-$report"
-    "XDG_RUNTIME_DIR=$work/shared|+wrong permissions on runtime directory $work/shared|+uses /tmp/runtime-"
+    "XDG_RUNTIME_DIR=$work/shared|+wrong permissions on runtime directory $work/shared|+as its private runtime folder instead"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r -a fields <<<"$entry"
