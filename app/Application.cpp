@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include "BrowserEngine.h"
+#include "EngineLogging.h"
 #include "ResultLocation.h"
+#include "RuntimeFolder.h"
 #include "TerminationSignals.h"
 
 #include "ui/ErrorBox.h"
@@ -46,6 +48,8 @@ QIcon applicationIcon()
 int run(int& argc, char** argv)
 {
     prepareBrowserEngine();
+    quietEngineReport();
+    settleRuntimeFolder();
     Application app(argc, argv);
     app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.
