@@ -1,10 +1,13 @@
 #include "Application.h"
 
 #include "BrowserEngine.h"
-#include "ErrorBox.h"
+#include "EngineLogging.h"
 #include "ResultLocation.h"
+#include "RuntimeFolder.h"
 #include "TerminationSignals.h"
 
+#include "ui/ErrorBox.h"
+#include "ui/HandlerFailures.h"
 #include "ui/PreviewPane.h"
 #include "ui/Unit1.h"
 
@@ -13,12 +16,9 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QSize>
-#include <QWidget>
 
-#include <exception>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace korvane {
 
@@ -31,34 +31,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        report(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        report(QString());
+        reportCurrentException();
     }
     return false;
-}
-
-void Application::report(const QString& message)
-{
-    if (m_collecting) {
-        if (!m_failure)
-            m_failure = message;
-        return;
-    }
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    showErrorBox(message);
-}
-
-void Application::setCollectingFailures(bool collecting)
-{
-    m_collecting = collecting;
-}
-
-std::optional<QString> Application::takeCollectedFailure()
-{
-    return std::exchange(m_failure, std::nullopt);
 }
 
 QIcon applicationIcon()
@@ -72,6 +48,8 @@ QIcon applicationIcon()
 
 int run(int& argc, char** argv)
 {
+    quietEngineReport();
+    settleRuntimeFolder();
     Application app(argc, argv);
     app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.
@@ -83,33 +61,34 @@ int run(int& argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
 
+    std::unique_ptr<ResultLocation> location;
     std::unique_ptr<TForm1> form;
     std::optional<QString> failure;
-    try {
-        checkBrowserEngine();
-        form = std::make_unique<TForm1>(resultFilePath());
-        // The browser is made right after the first paint, and the icon set then: reading its
-        // images and looking up the theme's load every image format plugin and probe hundreds of
-        // paths. A window without its browser cannot work: that is a failed start too.
-        auto* pane = form->findChild<PreviewPane*>();
-        QObject::connect(pane, &PreviewPane::browserReady, &app, [&app] { app.setWindowIcon(applicationIcon()); });
-        QObject::connect(
-            pane, &PreviewPane::browserFailed, &app,
-            [&](const QString& message) {
-                failure = message;
-                app.exit();
-            },
-            Qt::QueuedConnection);
-        app.setCollectingFailures(true);
-        form->show();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        failure = QString();
+    {
+        // Whatever fails while the window is built or first shown, thrown here or in a handler.
+        FailureCollector collector;
+        try {
+            checkBrowserEngine();
+            location = std::make_unique<ResultLocation>();
+            form = std::make_unique<TForm1>(location->resultFilePath());
+            // The browser is made right after the first paint, and the icon set then: reading
+            // its images and looking up the theme's load every image format plugin and probe
+            // hundreds of paths. A window without its browser cannot work: a failed start too.
+            auto* pane = form->findChild<PreviewPane*>();
+            QObject::connect(pane, &PreviewPane::browserReady, &app, [&app] { app.setWindowIcon(applicationIcon()); });
+            QObject::connect(
+                pane, &PreviewPane::browserFailed, &app,
+                [&](const QString& message) {
+                    failure = message;
+                    app.exit();
+                },
+                Qt::QueuedConnection);
+            form->show();
+        } catch (...) {
+            reportCurrentException();
+        }
+        failure = collector.take();
     }
-    app.setCollectingFailures(false);
-    if (!failure)
-        failure = app.takeCollectedFailure();
     if (failure) {
         // A failed start: the box alone, never the window.
         form.reset();

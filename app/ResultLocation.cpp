@@ -5,13 +5,22 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#if !defined(Q_OS_WIN)
+#include "banner/InstanceFolder.h"
+#endif
+
 namespace korvane {
 
-std::string resultFilePath()
-{
 #if defined(Q_OS_WIN)
-    return std::string(windowsResultFilePath);
+ResultLocation::ResultLocation()
+    : m_path(windowsResultFilePath)
+{
+}
 #else
+namespace {
+
+std::string runtimeFolder()
+{
     // $XDG_RUNTIME_DIR, or the private per-user folder Qt makes in its place.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) {
@@ -19,8 +28,18 @@ std::string resultFilePath()
         folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QDir().mkpath(folder);
     }
-    return resultFilePathIn(QDir::toNativeSeparators(folder).toLocal8Bit().toStdString());
-#endif
+    return QDir::toNativeSeparators(folder).toLocal8Bit().toStdString();
 }
+
+} // namespace
+
+ResultLocation::ResultLocation()
+    : m_folder(std::make_unique<InstanceFolder>(runtimeFolder() + "/" + std::string(instancesFolderName)))
+    , m_path(resultFilePathIn(m_folder->path()))
+{
+}
+#endif
+
+ResultLocation::~ResultLocation() = default;
 
 } // namespace korvane

@@ -20,15 +20,14 @@ public:
     virtual void clearResult() = 0;
     // The line comes with the kind and inputs it was built from, for views that offer it in other forms.
     virtual void appendResultLine(const std::string& line, const BannerKind& kind, const SnippetInputs& inputs) = 0;
-    // The text form of the shown result: every line followed by CR LF.
-    virtual std::string resultTextForm() const = 0;
 
     // Asks the preview to show the file; returns without waiting for it to load.
     virtual void showPreview(const std::string& path) = 0;
 };
 
 // Reads the inputs, replaces the shown result with one line per selected kind in catalogue
-// order, writes it to the result file and asks for the preview, in that order. A failure ends
+// order, writes the text form of those lines to the result file and asks for the preview, in
+// that order. A failure ends
 // the command where it happens and propagates; the effects of the earlier steps remain.
 void generateSnippets(GenerateView& view, const std::string& resultFilePath);
 

@@ -1,26 +1,78 @@
-// The result file on Windows: create-always, shared with nobody while open, one write.
+// The result file on Windows: the new text goes to a temporary file beside it, which then replaces
+// the result file in one move, so a failure at any point leaves the earlier file whole.
 #include "ResultFile.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <windows.h>
 
 namespace korvane {
+namespace {
+
+[[noreturn]] void cannotCreate(const std::string& path)
+{
+    throw std::runtime_error(cannotCreateFileMessage(path));
+}
+
+// A folder or a read-only file at the path is not replaced.
+void checkReplaceable(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        cannotCreate(path);
+}
+
+// Creates a file of a name nobody has used, next to the path, shared with nobody while open.
+HANDLE createTemporary(const std::string& path, std::string& temporary)
+{
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".%lx-%x.tmp", GetCurrentProcessId(),
+                      ++counter ^ static_cast<unsigned>(GetTickCount64()));
+        temporary = path + suffix;
+        const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool writeAll(HANDLE file, std::string_view text)
+{
+    while (!text.empty()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, text.data(), chunk, &written, nullptr) || written == 0)
+            return false;
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+} // namespace
 
 void writeResultFile(const std::string& path, std::string_view text)
 {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    checkReplaceable(path);
+    std::string temporary;
+    const HANDLE file = createTemporary(path, temporary);
     if (file == INVALID_HANDLE_VALUE)
-        throw std::runtime_error(cannotCreateFileMessage(path));
-    bool complete = true;
-    if (!text.empty()) {
-        DWORD written = 0;
-        const auto size = static_cast<DWORD>(text.size());
-        complete = text.size() == size && WriteFile(file, text.data(), size, &written, nullptr) && written == size;
-    }
-    CloseHandle(file);
-    if (!complete)
+        cannotCreate(path);
+    const bool complete = writeAll(file, text) && FlushFileBuffers(file);
+    const bool closed = CloseHandle(file);
+    if (!complete || !closed) {
+        DeleteFileA(temporary.c_str());
         throw std::runtime_error(std::string(streamWriteErrorMessage));
+    }
+    // Fails, leaving the file as it was, while another program holds it open.
+    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        cannotCreate(path);
+    }
 }
 
 void deleteResultFile(const std::string& path) noexcept

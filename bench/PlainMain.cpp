@@ -6,13 +6,11 @@
 
 #include "banner/BannerCatalogue.h"
 #include "banner/GenerateCommand.h"
-#include "banner/ResultText.h"
 #include "banner/Snippet.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
-#include <QTextBlock>
 
 namespace {
 
@@ -48,13 +46,6 @@ private:
     void appendResultLine(const std::string& line, const korvane::BannerKind&, const korvane::SnippetInputs&) override
     {
         ui.Memo1->appendPlainText(QString::fromLocal8Bit(line));
-    }
-    std::string resultTextForm() const override
-    {
-        korvane::ResultText result;
-        for (QTextBlock block = ui.Memo1->document()->begin(); block.isValid(); block = block.next())
-            result.lines.push_back(block.text().toLocal8Bit().toStdString());
-        return result.textForm();
     }
     void showPreview(const std::string&) override {}
 

@@ -84,13 +84,27 @@ std::pair<long long, int> treePss()
     return {total, count};
 }
 
-// Waits in a thread for the result file to be closed after writing, and notes when.
+// The folder the result file goes to: Korvane's own folder for this instance under korvane/, or
+// the runtime folder itself for the baseline.
+std::string resultFolder()
+{
+    const std::filesystem::path runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime / "korvane", error)) {
+        if (entry.is_directory())
+            return entry.path().string();
+    }
+    return runtime.string();
+}
+
+// Waits in a thread for the new result file to be in place (written, closed and renamed to its
+// name; or closed, for a program that writes it where it stands), and notes when.
 class CloseWatcher {
 public:
     explicit CloseWatcher(const std::string& folder)
     {
         m_fd = inotify_init1(IN_CLOEXEC);
-        inotify_add_watch(m_fd, folder.c_str(), IN_CLOSE_WRITE);
+        inotify_add_watch(m_fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
         m_thread = std::thread([this] {
             alignas(inotify_event) char buffer[4096];
             pollfd pfd{m_fd, POLLIN, 0};
@@ -199,7 +213,7 @@ private:
         control<QLineEdit>("Edit2")->setText(QStringLiteral("10.0.0.5"));
         control<QLineEdit>("Edit3")->setText(QStringLiteral("27015"));
         control<QRadioButton>("RadioButton1")->setChecked(true);
-        CloseWatcher watcher(qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString());
+        CloseWatcher watcher(resultFolder());
         const long long clicked = now();
         QTest::mouseClick(control("Button1"), Qt::LeftButton);
         report("click_returned_ns", now() - clicked);

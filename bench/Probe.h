@@ -7,6 +7,6 @@
 //            the window system, then quits.
 //   session: after the first paint waits KORVANE_BENCH_SETTLE_MS (default 3000), prints the PSS of
 //            the whole process tree, clicks Button1 with fixed inputs, prints the times from the
-//            click to the result file being closed and (with a browser) to the page with the banner
+//            click to the new result file being in place and (with a browser) to the page with the banner
 //            having loaded, waits again, prints the PSS again, then quits.
 // Every line it prints starts with "korvane-bench ".

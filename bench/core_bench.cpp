@@ -36,7 +36,6 @@ public:
     {
         m_shown.lines.push_back(line);
     }
-    std::string resultTextForm() const override { return m_shown.textForm(); }
     void showPreview(const std::string& path) override { benchmark::DoNotOptimize(path.data()); }
 
 private:

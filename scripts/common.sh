@@ -40,6 +40,7 @@ korvane_has_display()
 
 # Starts the program "$1" with the arguments after it: on the desktop when there is one, otherwise on a
 # virtual screen served by VNC on 127.0.0.1:${KORVANE_VNC_PORT:-5900}, reached through an SSH tunnel.
+# Does not return: ends with the program's exit code.
 korvane_launch()
 {
     local program=$1
@@ -52,27 +53,54 @@ korvane_launch()
     if korvane_has_display; then
         exec "$program" "$@"
     fi
+    korvane_launch_headless "$program" "$@"
+}
 
+# The headless run's state, global as the traps use it: its private folder, the X server, the program.
+korvane_work= korvane_xvnc= korvane_app= korvane_closing=
+
+korvane_launch_headless()
+{
+    local program=$1
+    shift
     local port=${KORVANE_VNC_PORT:-5900}
     command -v Xvnc >/dev/null ||
-        { echo "There is no display, and Xvnc to serve one is missing: apt-get install tigervnc-standalone-server" >&2; return 1; }
-    # Globals, as the exit trap runs after this function has returned.
-    korvane_work=$(mktemp -d) || return 1
+        { echo "There is no display, and Xvnc to serve one is missing: apt-get install tigervnc-standalone-server" >&2; exit 1; }
+    trap korvane_headless_stop EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    # Private (0700): it holds the run's two secrets.
+    korvane_work=$(mktemp -d) || exit 1
+
     # Every local user can reach 127.0.0.1, so the screen asks for a password made for this run alone.
     local password
     password=$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
     (umask 077 && printf '%s\n' "$password" | vncpasswd -f >"$korvane_work/passwd") ||
-        { echo "Could not make the VNC password file (vncpasswd from tigervnc-tools)" >&2; return 1; }
-    # Xvnc picks a free display number and writes it to fd 4 once it accepts clients.
-    Xvnc -displayfd 4 -localhost -interface 127.0.0.1 -rfbport "$port" -SecurityTypes VncAuth \
+        { echo "Could not make the VNC password file (vncpasswd from tigervnc-tools)" >&2; exit 1; }
+
+    # Every local user can also connect to the X server's sockets, so it admits only clients that show a
+    # cookie made for this run: the program, through XAUTHORITY. The display number is not known before
+    # the server starts; the server takes the cookie of every entry in the file, and clients take an entry
+    # without address or number (family "wild") for every display. The cookie goes through a pipe, never
+    # on a command line, which every user can read in /proc. An empty file would leave the server open.
+    local xauthority=$korvane_work/xauthority protocol cookie
+    protocol=$(printf MIT-MAGIC-COOKIE-1 | od -An -tx1 | tr -d ' \n')
+    cookie=$(mcookie)
+    # xauth's numeric form: family, then length and hex of address, display number, protocol and cookie.
+    (umask 077 && : >"$xauthority" && printf 'ffff 0000  0000  0012 %s 0010 %s\n' "$protocol" "$cookie" |
+        xauth -q -f "$xauthority" nmerge -) && [ -s "$xauthority" ] ||
+        { echo "Could not make the X authority file (xauth and mcookie)" >&2; exit 1; }
+
+    # Xvnc picks a free display number and writes it to fd 4 once it accepts clients. It keeps its
+    # abstract socket: without it, another user who bound that name first would receive the program's
+    # connection and cookie; with it, Xvnc passes over a display whose name is taken. A session of its
+    # own keeps Ctrl+C in the terminal from stopping it before the program has closed.
+    setsid Xvnc -displayfd 4 -auth "$xauthority" -nolisten tcp \
+         -localhost -interface 127.0.0.1 -rfbport "$port" -SecurityTypes VncAuth \
          -PasswordFile "$korvane_work/passwd" -AlwaysShared \
-         -geometry 1024x768 -depth 24 -nolisten tcp 4>"$korvane_work/display" >"$korvane_work/xvnc.log" 2>&1 &
+         -geometry 1024x768 -depth 24 4>"$korvane_work/display" >"$korvane_work/xvnc.log" 2>&1 &
     korvane_xvnc=$!
-    korvane_app=
-    trap 'trap - EXIT INT TERM; [ -n "$korvane_app" ] && kill "$korvane_app" 2>/dev/null
-          kill "$korvane_xvnc" 2>/dev/null; wait; rm -rf "$korvane_work"' EXIT
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
     local display=
     while kill -0 "$korvane_xvnc" 2>/dev/null; do
         display=$(cat "$korvane_work/display")
@@ -82,7 +110,7 @@ korvane_launch()
     if [ -z "$display" ] || ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
         echo "The VNC server could not start on 127.0.0.1:$port (is the port taken? set KORVANE_VNC_PORT to another one). Its log:" >&2
         tail -n 5 "$korvane_work/xvnc.log" >&2
-        return 1
+        exit 1
     fi
 
     local host
@@ -94,15 +122,75 @@ There is no display here, so Korvane runs on the virtual screen :$display, serve
 then point a VNC viewer at localhost:$port and give it this run's password: $password
 Press Ctrl+C here to close Korvane and stop the VNC server.
 MSG
-    DISPLAY=":$display" "$program" "$@" &
+    XAUTHORITY=$xauthority DISPLAY=":$display" "$program" "$@" &
     korvane_app=$!
-    wait "$korvane_app"
+    trap korvane_headless_close HUP INT TERM
+    # A signal to this shell ends a wait early; the loop waits on until the program has gone.
+    local status
+    while :; do
+        status=0
+        wait "$korvane_app" || status=$?
+        kill -0 "$korvane_app" 2>/dev/null || break
+    done
+    korvane_app=
+    exit "$status"
 }
 
-# Configures and builds with the given preset.
+# Asks the program to close on Ctrl+C, SIGTERM or SIGHUP: it closes its window as the close box does,
+# which removes the result file. A second signal kills it.
+korvane_headless_close()
+{
+    if [ -z "$korvane_closing" ]; then
+        korvane_closing=1
+        kill -TERM "$korvane_app" 2>/dev/null || true
+    else
+        kill -KILL "$korvane_app" 2>/dev/null || true
+    fi
+}
+
+# Stops what is still running, the program first and the X server once the program has gone (it would
+# lose its window without closing it), and removes the run's files. Runs at exit, however the shell ends.
+korvane_headless_stop()
+{
+    trap - EXIT
+    if [ -n "$korvane_app" ]; then
+        trap korvane_headless_close HUP INT TERM
+        korvane_headless_close
+        while kill -0 "$korvane_app" 2>/dev/null; do wait "$korvane_app" 2>/dev/null || true; done
+    fi
+    # What is left is quick, and stopping halfway would leave the VNC server or the secrets behind.
+    trap '' HUP INT TERM
+    if [ -n "$korvane_xvnc" ]; then
+        kill -TERM "$korvane_xvnc" 2>/dev/null || true
+        wait "$korvane_xvnc" 2>/dev/null || true
+    fi
+    [ -z "$korvane_work" ] || rm -rf "$korvane_work"
+}
+
+# Configures and builds every target of the given preset.
 korvane_build()
 {
     local preset=$1
     cmake --preset "$preset" -S "$KORVANE_ROOT" >/dev/null || return 1
-    cmake --build --preset "$preset" || return 1
+    (cd "$KORVANE_ROOT" && cmake --build --preset "$preset") || return 1
+}
+
+# Builds only the targets named after the preset, with the build's progress shown. Configures first when
+# the build folder is new or the presets have changed since (the build re-runs CMake itself when a
+# CMakeLists.txt changes). Says what it does before each long step, and nothing when all is up to date.
+korvane_build_targets()
+{
+    local preset=$1
+    shift
+    local dir=$KORVANE_ROOT/build/$preset
+    if [ ! -f "$dir/build.ninja" ] || [ "$KORVANE_ROOT/CMakePresets.json" -nt "$dir/build.ninja" ]; then
+        echo "Configuring the build (CMake preset $preset, in build/$preset)..."
+        cmake --preset "$preset" -S "$KORVANE_ROOT" >/dev/null || return 1
+    fi
+    # A dry run, in a fraction of a second, tells whether there is anything to build.
+    local plan
+    plan=$(cd "$KORVANE_ROOT" && cmake --build --preset "$preset" --target "$@" -- -n 2>&1) || true
+    [ "$plan" = "ninja: no work to do." ] && return 0
+    echo "Building $* (in build/$preset)..."
+    (cd "$KORVANE_ROOT" && cmake --build --preset "$preset" --target "$@") || return 1
 }

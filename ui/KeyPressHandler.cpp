@@ -1,5 +1,7 @@
 #include "KeyPressHandler.h"
 
+#include "HandlerFailures.h"
+
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -30,8 +32,16 @@ bool KeyPressHandler::eventFilter(QObject* watched, QEvent* event)
     const QByteArray bytes = text.toLocal8Bit();
     // A character with no single-byte form cannot pass a filter of 8-bit codes.
     char key = bytes.size() == 1 ? bytes.front() : '\0';
-    if (key != '\0')
-        m_handler(key);
+    if (key != '\0') {
+        bool handled = false;
+        guarded([&] {
+            m_handler(key);
+            handled = true;
+        });
+        // A handler that failed has not let the keystroke through.
+        if (!handled)
+            key = '\0';
+    }
     return key == '\0';
 }
 

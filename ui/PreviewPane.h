@@ -22,8 +22,7 @@ class PreviewPane : public QWidget {
 public:
     explicit PreviewPane(QWidget* parent = nullptr);
 
-    // Navigates to the local file so that a file written again under the same name is shown anew,
-    // its banner image fetched again.
+    // Shows the local file as it is now, its banner image fetched anew; returns at once.
     void showPreview(const QString& path);
 
     // Where a click on the banner sends http and https addresses: the desktop's browser, unless

@@ -5,37 +5,14 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QUrl>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
-
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
 
 namespace korvane {
-namespace {
-
-// The result file declares no character set; its user texts are in the locale's encoding.
-QString localeEncodingName()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral("windows-%1").arg(GetACP());
-#else
-    return QString::fromLatin1(nl_langinfo(CODESET));
-#endif
-}
-
-} // namespace
 
 PreviewView::PreviewView(QWidget* parent, const ExternalOpener& opener)
     : QWebEngineView(parent)
 {
-    auto* page = new PreviewPage(QWebEngineProfile::defaultProfile(), opener, this);
-    // The local result file must be allowed to load the remote banner image.
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    page->settings()->setDefaultTextEncoding(localeEncodingName());
-    setPage(page);
+    m_page = new PreviewPage(QWebEngineProfile::defaultProfile(), opener, this);
+    setPage(m_page);
 }
 
 QWidget* PreviewView::widget()
@@ -45,9 +22,7 @@ QWidget* PreviewView::widget()
 
 void PreviewView::showPreview(const QString& path)
 {
-    load(QUrl::fromLocalFile(path));
-    // A plain reload would take a cacheable banner from the cache; the preview shows it live.
-    triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+    m_page->showFile(QUrl::fromLocalFile(path));
 }
 
 QUrl PreviewView::url() const

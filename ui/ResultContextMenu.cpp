@@ -1,5 +1,7 @@
 #include "ResultContextMenu.h"
 
+#include "HandlerFailures.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -42,7 +44,8 @@ QMenu* createResultContextMenu(QPlainTextEdit* resultBox, const GeneratedBanners
         action->setEnabled(enabled);
         // The text is composed when the menu opens: the banners are those of this moment.
         const QString text = QString::fromUtf8(copyText(entry.form, utf8));
-        QObject::connect(action, &QAction::triggered, action, [text] { QGuiApplication::clipboard()->setText(text); });
+        QObject::connect(action, &QAction::triggered, action,
+                         [text] { guarded([&] { QGuiApplication::clipboard()->setText(text); }); });
     }
     return menu;
 }

@@ -2,6 +2,7 @@
 #include "ui_Unit1.h"
 
 #include "FocusOrder.h"
+#include "HandlerFailures.h"
 #include "KeyPressHandler.h"
 #include "ResultContextMenu.h"
 #include "SelectorStyle.h"
@@ -9,7 +10,6 @@
 #include "banner/BannerCatalogue.h"
 #include "banner/NumericKeyFilter.h"
 #include "banner/ResultFile.h"
-#include "banner/ResultText.h"
 #include "banner/Snippet.h"
 
 #include <QCloseEvent>
@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
-#include <QTextBlock>
 
 using namespace korvane;
 
@@ -76,12 +75,12 @@ QRadioButton* TForm1::selector(int position) const
 
 void TForm1::Button1Click()
 {
-    generateSnippets(*this, m_resultFilePath);
+    guarded([this] { generateSnippets(*this, m_resultFilePath); });
 }
 
 void TForm1::FormClose()
 {
-    deleteResultFile(m_resultFilePath);
+    guarded([this] { deleteResultFile(m_resultFilePath); });
 }
 
 void TForm1::Edit2KeyPress(char& key)
@@ -101,9 +100,11 @@ QMenu* TForm1::createMemo1ContextMenu() const
 
 void TForm1::Memo1ContextPopup(const QPoint& pos)
 {
-    const std::unique_ptr<QMenu> menu(createMemo1ContextMenu());
-    // A scroll area reports the position in its viewport's coordinates.
-    menu->exec(ui->Memo1->viewport()->mapToGlobal(pos));
+    guarded([&] {
+        const std::unique_ptr<QMenu> menu(createMemo1ContextMenu());
+        // A scroll area reports the position in its viewport's coordinates.
+        menu->exec(ui->Memo1->viewport()->mapToGlobal(pos));
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -177,17 +178,6 @@ void TForm1::appendResultLine(const std::string& line, const BannerKind& kind, c
     ui->Memo1->appendPlainText(QString::fromLocal8Bit(line));
     m_shown.inputs = inputs;
     m_shown.positions.push_back(kind.position);
-}
-
-std::string TForm1::resultTextForm() const
-{
-    ResultText result;
-    const QTextDocument* document = ui->Memo1->document();
-    if (!document->isEmpty()) {
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            result.lines.push_back(toLocal8Bit(block.text()));
-    }
-    return result.textForm();
 }
 
 void TForm1::showPreview(const std::string& path)

@@ -55,7 +55,6 @@ private:
     void clearResult() override;
     void appendResultLine(const std::string& line, const korvane::BannerKind& kind,
                           const korvane::SnippetInputs& inputs) override;
-    std::string resultTextForm() const override;
     void showPreview(const std::string& path) override;
 
     std::unique_ptr<Ui::TForm1> ui;

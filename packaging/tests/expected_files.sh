@@ -13,5 +13,7 @@ korvane_expected_files=(
     share/icons/hicolor/128x128/apps/org.korvane.Korvane.png
     share/icons/hicolor/256x256/apps/org.korvane.Korvane.png
     share/icons/hicolor/scalable/apps/org.korvane.Korvane.svg
+    share/man/man1/korvane.1.gz
     share/doc/korvane/copyright
+    share/doc/korvane/changelog.gz
 )

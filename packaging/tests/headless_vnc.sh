@@ -1,96 +1,172 @@
 #!/usr/bin/env bash
 # Usage: headless_vnc.sh SCRIPTS-COMMON-SH PROGRAM
-# With no display, the run script's launcher serves the window by VNC on 127.0.0.1 only, tells how to
-# reach it, and takes its virtual screen down when stopped.
+# With no display, the run script's launcher serves the window by VNC on 127.0.0.1 only, behind a
+# password, on an X server that admits the program alone; tells how to reach it; and however the
+# program ends, takes the screen down and removes the run's files, closing the program first.
 set -euo pipefail
 common=$1 program=$2
 command -v Xvnc >/dev/null || { echo "FAIL: Xvnc is missing (Debian package tigervnc-standalone-server)"; exit 1; }
 work=$(mktemp -d)
 launcher=
 cleanup() {
-    [ -n "$launcher" ] && kill "$launcher" 2>/dev/null
+    if [ -n "$launcher" ]; then
+        kill -TERM "$launcher" 2>/dev/null
+        for _ in $(seq 100); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL -- "-$launcher" 2>/dev/null
+    fi
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
+failures=0
+failed() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Says "ok: $2" when nothing failed since the count $1.
+ok_since() { [ "$failures" -ne "$1" ] || echo "ok: $2"; }
 listening() { (exec 3<>"/dev/tcp/$1/$2") 2>/dev/null; }
-port=
-for candidate in $(shuf -i 20000-60000 -n 50); do
-    listening 127.0.0.1 "$candidate" || { port=$candidate; break; }
-done
-[ -n "$port" ] || { echo "FAIL: found no free port"; exit 1; }
-
 mkdir -m 700 "$work/runtime"
-# The launcher itself must turn the sandbox off as root, so the variable is not passed in.
-env -u DISPLAY -u WAYLAND_DISPLAY -u QTWEBENGINE_DISABLE_SANDBOX KORVANE_VNC_PORT="$port" \
-    XDG_RUNTIME_DIR="$work/runtime" \
-    bash -c 'set -euo pipefail; source "$1"; korvane_launch "$2"' launch "$common" "$program" \
-    >"$work/out" 2>"$work/err" &
-launcher=$!
-for _ in $(seq 300); do
-    grep -q 'ssh -L' "$work/err" && break
-    kill -0 "$launcher" 2>/dev/null || break
-    sleep 0.2
-done
-if ! grep -q 'ssh -L' "$work/err"; then
-    cat "$work/err"
-    echo "FAIL: the launcher did not announce a VNC server"
-    exit 1
-fi
-cat "$work/err" | grep -v -e '^qt\.' -e '^QStandardPaths' || true
+# The running instance's result file, in a folder of its own under korvane/, or "".
+result_file() {
+    local file
+    for file in "$work/runtime"/korvane/*/result.html; do
+        [ -f "$file" ] && { echo "$file"; return; }
+    done
+    return 0
+}
 
-fail=0
+# Starts the launcher in a process group of its own, as a terminal would, on a free port; sets port,
+# launcher, app (the program's process id), display and xauthority (the program's own), then waits for
+# the window and sets window (empty if it did not come).
+start() {
+    port=
+    for candidate in $(shuf -i 20000-60000 -n 50); do
+        listening 127.0.0.1 "$candidate" || { port=$candidate; break; }
+    done
+    [ -n "$port" ] || { echo "FAIL: found no free port"; exit 1; }
+    # The launcher itself must turn the sandbox off as root, so the variable is not passed in.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u QTWEBENGINE_DISABLE_SANDBOX KORVANE_VNC_PORT="$port" \
+        XDG_RUNTIME_DIR="$work/runtime" \
+        setsid bash -c 'set -euo pipefail; source "$1"; korvane_launch "$2"' launch "$common" "$program" \
+        >"$work/out" 2>"$work/err" &
+    launcher=$!
+    app=
+    for _ in $(seq 300); do
+        app=$(ps -o pid=,comm= --ppid "$launcher" | awk '$2 == "korvane" { print $1 }') || true
+        [ -n "$app" ] && grep -q 'ssh -L' "$work/err" && break
+        kill -0 "$launcher" 2>/dev/null || break
+        sleep 0.2
+    done
+    if [ -z "$app" ] || ! grep -q 'ssh -L' "$work/err"; then
+        cat "$work/err"
+        echo "FAIL: the launcher did not announce a VNC server and start the program"
+        exit 1
+    fi
+    local environment
+    environment=$(tr '\0' '\n' <"/proc/$app/environ")
+    display=$(sed -n 's/^DISPLAY=//p' <<<"$environment")
+    xauthority=$(sed -n 's/^XAUTHORITY=//p' <<<"$environment")
+    window=
+    for _ in $(seq 300); do
+        window=$(DISPLAY=$display XAUTHORITY=$xauthority \
+                 xdotool search --onlyvisible --name '^Korvane by Quennick 1\.0$' 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+}
+
+# Waits for the launcher to end and checks that it left nothing behind; sets status.
+check_stopped() {
+    local how=$1
+    status=0
+    wait "$launcher" 2>/dev/null || status=$?
+    launcher=
+    if listening 127.0.0.1 "$port"; then failed "$how: the VNC server is still up"; fi
+    [ -e "/tmp/.X${display#:}-lock" ] && failed "$how: the virtual screen $display is still there"
+    [ -n "$xauthority" ] && [ -e "$(dirname "$xauthority")" ] && failed "$how: the run's folder $(dirname "$xauthority") remains"
+    kill -0 "$app" 2>/dev/null && failed "$how: the program is still running"
+    return 0
+}
+
+start
+grep -v -e '^qt\.' -e '^QStandardPaths' "$work/err" || true
 exec 3<>"/dev/tcp/127.0.0.1/$port"
 IFS= read -r -t 20 -N 12 handshake <&3 || true
 if [[ "$handshake" =~ ^RFB\ 003\.00[0-9]$'\n'$ ]]; then
     echo "ok: 127.0.0.1:$port answers ${handshake%$'\n'}"
 else
-    echo "FAIL: 127.0.0.1:$port answered '$handshake', not an RFB 3.x greeting"
-    fail=1
+    failed "127.0.0.1:$port answered '$handshake', not an RFB 3.x greeting"
 fi
 # The security types offered: a count, then one byte each. Only VNC authentication (2), never none (1).
 printf 'RFB 003.008\n' >&3
 types=$(timeout 20 head -c 2 <&3 | od -An -tu1 | tr -s ' ' | sed 's/^ //')
 exec 3<&-
-if [ "$types" = "1 2" ]; then
-    echo "ok: the server asks for a password"
-else
-    echo "FAIL: the server offers security types '$types', not the password alone (1 2)"
-    fail=1
-fi
-grep -qE "password: [0-9a-f]{8}$" "$work/err" || { echo "FAIL: no password for this run shown"; fail=1; }
+if [ "$types" = "1 2" ]; then echo "ok: the server asks for a password"; else
+    failed "the server offers security types '$types', not the password alone (1 2)"; fi
+grep -qE "password: [0-9a-f]{8}$" "$work/err" || failed "no password for this run shown"
 # Bound to 127.0.0.1 itself, so another loopback address is refused (one on all interfaces would answer).
-if listening 127.0.0.2 "$port"; then
-    echo "FAIL: the VNC server also answers on 127.0.0.2: it is not bound to 127.0.0.1 only"
-    fail=1
-else
-    echo "ok: nothing answers on 127.0.0.2:$port"
-fi
+if listening 127.0.0.2 "$port"; then failed "the VNC server also answers on 127.0.0.2: it is not bound to 127.0.0.1 only"
+else echo "ok: nothing answers on 127.0.0.2:$port"; fi
 
-grep -qF "ssh -L $port:127.0.0.1:$port " "$work/err" || { echo "FAIL: no SSH tunnel line for port $port"; fail=1; }
-grep -qF "VNC viewer at localhost:$port" "$work/err" || { echo "FAIL: no word on the VNC viewer"; fail=1; }
+grep -qF "ssh -L $port:127.0.0.1:$port " "$work/err" || failed "no SSH tunnel line for port $port"
+grep -qF "VNC viewer at localhost:$port" "$work/err" || failed "no word on the VNC viewer"
 if [ "$(id -u)" -eq 0 ]; then
-    grep -qF "QTWEBENGINE_DISABLE_SANDBOX=1" "$work/err" || { echo "FAIL: as root, no notice that the sandbox is off"; fail=1; }
+    grep -qF "QTWEBENGINE_DISABLE_SANDBOX=1" "$work/err" || failed "as root, no notice that the sandbox is off"
 fi
 
-display=$(sed -n 's/.*virtual screen \(:[0-9]*\),.*/\1/p' "$work/err")
-window=
-for _ in $(seq 300); do
-    window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Korvane by Quennick 1\.0$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.2
+# The X server: the program's cookie opens it, no cookie does not, neither for this user nor another.
+grep -qF "virtual screen $display," "$work/err" || failed "the program runs on '$display', not on the screen announced"
+if [ -n "$window" ]; then echo "ok: with the program's XAUTHORITY, its window is on the served screen $display"
+else failed "no window 'Korvane by Quennick 1.0' on the served screen '$display' with the program's XAUTHORITY"; fi
+[ -n "$xauthority" ] || failed "the program has no XAUTHORITY"
+if DISPLAY=$display XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1; then failed "the X server $display admits a client without the cookie"
+else echo "ok: without the cookie, the X server $display refuses this user"; fi
+# The server holds the display's abstract socket name too: were it free, another user could take it and
+# receive the program's connection, cookie included (clients try that name first).
+grep -q " @/tmp/\.X11-unix/X${display#:}\$" /proc/net/unix && echo "ok: the X server holds the abstract socket of $display" ||
+    failed "nothing listens on the abstract socket of $display: another user could take that name"
+if [ "$(id -u)" -eq 0 ]; then
+    # Another local user, with nothing of the run's: neither the display nor the cookie's file opens.
+    as_other() { setpriv --reuid=nobody --regid=nogroup --clear-groups env -i PATH="$PATH" HOME=/ "$@"; }
+    if as_other xwininfo -display "$display" -root -tree >/dev/null 2>&1; then
+        failed "user nobody can open the X server $display"
+    else echo "ok: user nobody cannot open the X server $display"; fi
+    if [ -n "$xauthority" ]; then
+        if as_other cat "$xauthority" >/dev/null 2>&1; then failed "user nobody can read the cookie in $xauthority"
+        else echo "ok: user nobody cannot read the run's cookie"; fi
+        # With a copy of the cookie the same user gets in: the refusal above is the cookie's doing.
+        copy=$(mktemp) && cp "$xauthority" "$copy" && chmod 644 "$copy"
+        as_other env XAUTHORITY="$copy" xwininfo -display "$display" -root >/dev/null 2>&1 ||
+            failed "user nobody cannot open the X server $display even with the cookie: the check above proves nothing"
+        rm -f "$copy"
+    fi
+fi
+
+# However the program ends, the launcher stops the VNC server and removes the run's files. Asked to end,
+# it closes the program first: the result file goes, as at any close, and the exit code is 0.
+before=$failures
+kill -KILL "$app"
+check_stopped "program killed alone"
+[ "$status" -eq 137 ] || failed "program killed alone: the launcher ended with $status, not the program's 137"
+ok_since "$before" "after the program was killed alone, no VNC server, screen or run files remain"
+
+# TERM: to the launcher alone; INT: to its whole process group, as Ctrl+C in a terminal.
+for signal in TERM INT; do
+    before=$failures
+    start
+    [ -n "$window" ] || { failed "SIG$signal: no window"; kill -TERM "$launcher"; check_stopped "SIG$signal"; continue; }
+    export DISPLAY=$display XAUTHORITY=$xauthority
+    xdotool windowfocus --sync "$window"
+    xdotool mousemove --window "$window" 208 364 click 1   # Создать
+    unset DISPLAY XAUTHORITY
+    result=
+    for _ in $(seq 50); do result=$(result_file); [ -n "$result" ] && break; sleep 0.1; done
+    [ -n "$result" ] || failed "SIG$signal: no result file after Создать"
+    if [ "$signal" = TERM ]; then kill -TERM "$launcher"; else kill -INT -- "-$launcher"; fi
+    check_stopped "SIG$signal"
+    [ "$status" -eq 0 ] || failed "SIG$signal: the launcher ended with $status, not the program's 0"
+    [ -z "$(ls -A "$work/runtime/korvane" 2>/dev/null)" ] || failed "SIG$signal: the result file or its folder is still there"
+    ok_since "$before" "SIG$signal: the program closed (result file removed, exit code 0), then the VNC server stopped"
 done
-if [ -n "$window" ]; then echo "ok: the window is on the served screen $display"; else
-    echo "FAIL: no window 'Korvane by Quennick 1.0' on the served screen '$display'"; fail=1; fi
 
-kill "$launcher"
-wait "$launcher" 2>/dev/null || true
-launcher=
-if listening 127.0.0.1 "$port"; then echo "FAIL: the VNC server is still up after the launcher stopped"; fail=1; fi
-if [ -n "$display" ] && [ -e "/tmp/.X${display#:}-lock" ]; then
-    echo "FAIL: the virtual screen $display is still there after the launcher stopped"
-    fail=1
-fi
-[ $fail -eq 0 ] && echo "OK: headless start served by VNC on 127.0.0.1:$port"
-exit $fail
+[ "$failures" -eq 0 ] || exit 1
+echo "OK: headless start served by VNC on 127.0.0.1, for the program alone, cleaned up however it ends"

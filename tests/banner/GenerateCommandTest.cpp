@@ -48,7 +48,6 @@ public:
         calls.push_back("append");
         shown.lines.push_back(line);
     }
-    std::string resultTextForm() const override { return record("text form", shown.textForm()); }
     void showPreview(const std::string& path) override
     {
         calls.push_back("preview " + path);
@@ -90,7 +89,7 @@ TEST_F(GenerateCommandTest, readsThenShowsThenWritesThenPreviewsTheClosedFile)
         "site", "ip", "port", "clear",
         "selected? 1", "selected? 2", "selected? 3", "append",
         "selected? 4", "selected? 5", "selected? 6", "selected? 7", "selected? 8", "selected? 9",
-        "text form", "preview " + path,
+        "preview " + path,
     };
     EXPECT_EQ(view.calls, expected);
     EXPECT_EQ(view.shown.lines, std::vector<std::string>{lineOf(3)});
@@ -137,7 +136,7 @@ TEST_F(GenerateCommandTest, aFailedWriteKeepsTheNewLineShownAndAsksForNoPreview)
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
     }
     EXPECT_EQ(view.shown.lines, std::vector<std::string>{lineOf(1)});
-    EXPECT_EQ(view.calls.back(), "text form");
+    EXPECT_EQ(view.calls.back(), "selected? 9");  // no preview asked for
 
     // The next command starts afresh.
     fs::remove(path);

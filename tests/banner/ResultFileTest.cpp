@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace korvane;
 using namespace korvane::testing;
@@ -36,6 +38,7 @@ TEST_F(ResultFileTest, writesTheTextByteForByteAndTruncatesAnEarlierLongerOne)
     writeResultFile(path, "");
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"result.html"});
 }
 
 TEST_F(ResultFileTest, refusesWhatItMustNotWriteOverAndLeavesItAsItWas)
@@ -44,6 +47,7 @@ TEST_F(ResultFileTest, refusesWhatItMustNotWriteOverAndLeavesItAsItWas)
     fs::create_directory(path);
     EXPECT_EQ(failureOf(path, "new\r\n"), "Cannot create file " + path);
     EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"result.html"});  // no temporary file left
     fs::remove(path);
 
     // A read-only file: refused even for root, as a read-only file is elsewhere.
@@ -51,6 +55,7 @@ TEST_F(ResultFileTest, refusesWhatItMustNotWriteOverAndLeavesItAsItWas)
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(failureOf(path, "new\r\n"), "Cannot create file " + path);
     EXPECT_EQ(readBytes(path), "earlier\r\n");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"result.html"});
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);  // Windows removes no read-only file
     fs::remove(path);
 
@@ -58,6 +63,19 @@ TEST_F(ResultFileTest, refusesWhatItMustNotWriteOverAndLeavesItAsItWas)
     const std::string missing = resultFilePathIn((folder / "missing").string());
     EXPECT_EQ(failureOf(missing, "new\r\n"), "Cannot create file " + missing);
     EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(namesIn(folder).empty());
+}
+
+TEST_F(ResultFileTest, aHardLinkAtThePathIsReplacedAndTheOtherNameKeepsItsBytes)
+{
+    const fs::path other = folder / "other.txt";
+    writeBytes(other, "precious");
+    fs::create_hard_link(other, path);
+    writeResultFile(path, "new\r\n");
+    EXPECT_EQ(readBytes(path), "new\r\n");
+    EXPECT_EQ(readBytes(other), "precious");
+    EXPECT_EQ(fs::hard_link_count(other), 1u);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"other.txt", "result.html"}));
 }
 
 TEST_F(ResultFileTest, deletionIsSilentWhateverHappens)

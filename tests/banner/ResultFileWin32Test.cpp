@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 using namespace korvane;
@@ -61,12 +62,30 @@ bool hasAttribute(const std::string& path, DWORD attribute)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute) != 0;
 }
 
-// Takes away whatever a case put at C:\result.html.
+// The names of files beside C:\result.html whose names begin with it: temporary files left behind.
+std::vector<std::string> leftovers()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA("C:\\result.html*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (lstrcmpiA(found.cFileName, "result.html") != 0)
+            names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// Takes away whatever a case put at C:\result.html or beside it.
 void clearCResult()
 {
     SetFileAttributesA(cPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(cPath.c_str());
     DeleteFileA(cPath.c_str());
+    for (const std::string& name : leftovers())  // of an earlier run that ended part way
+        DeleteFileA(("C:\\" + name).c_str());
 }
 
 class ResultFileWin32Test : public ::testing::Test {
@@ -95,6 +114,7 @@ TEST_F(ResultFileWin32Test, writesCResultHtmlByteForByteAndLeavesNoTail)
 
     // Closed before returning: a handle that shares with nobody gets it at once.
     EXPECT_TRUE(openUnshared(cPath).valid());
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 
     deleteResultFile(cPath);
     EXPECT_EQ(attributesOf(cPath), INVALID_FILE_ATTRIBUTES);
@@ -139,6 +159,7 @@ TEST_F(ResultFileWin32Test, refusesWhatItMustNotWriteOverAndDeletesSilently)
             const Handle held = c.plant();
             ASSERT_NE(attributesOf(cPath), INVALID_FILE_ATTRIBUTES);
             EXPECT_EQ(failureOf(cPath, "new\r\n"), cannotCreateCPath);
+            EXPECT_EQ(leftovers(), std::vector<std::string>{});
             deleteResultFile(cPath);  // fails here, and says nothing
         }
         EXPECT_TRUE(c.leftAsItWas());

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A browser engine that cannot start: exactly one error box, no main window left, exit code 0.
+# A start that fails (the browser engine, the result file's folder): exactly one error box, no main
+# window left, exit code 0.
 # Usage: failed_start.sh KORVANE MODULE-FILE-NAME
 set -euo pipefail
 korvane=$1 module=$2
@@ -13,11 +14,17 @@ cp "$korvane" "$work/missing/korvane"
 cp "$korvane" "$work/broken/korvane"
 echo "not a library" >"$work/broken/$module"
 
-# Each way the engine cannot start: a name, the program, and NAME=VALUE settings for its environment.
+# A runtime folder where the result file's folder cannot be made: a file holds its name.
+blocked="$work/blocked-runtime"
+mkdir -m 700 "$blocked"
+: >"$blocked/korvane"
+
+# Each way the start fails: a name, the program, and a NAME=VALUE setting for its environment.
 cases=("helper missing|$korvane|QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess"
        "resources missing|$korvane|QTWEBENGINE_RESOURCES_PATH=/nonexistent"
        "module missing|$work/missing/korvane|"
-       "module unloadable|$work/broken/korvane|")
+       "module unloadable|$work/broken/korvane|"
+       "result folder blocked|$korvane|XDG_RUNTIME_DIR=$blocked")
 [ "$(id -u)" -eq 0 ] && cases+=("root with the sandbox on|$korvane|QTWEBENGINE_DISABLE_SANDBOX=0")
 
 for entry in "${cases[@]}"; do

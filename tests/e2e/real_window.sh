@@ -7,7 +7,6 @@ set -euo pipefail
 korvane=$1 wm_close=$2 banner_proxy=$3 screenshot=$4
 
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
-result="$XDG_RUNTIME_DIR/result.html"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 QT_QPA_PLATFORM=offscreen "$banner_proxy" >"$work/proxy.log" 2>"$work/proxy.err" &
@@ -41,8 +40,8 @@ xdotool mousemove --window "$window" 430 144 click 1   # MadFrager.ru - 350x19
 xdotool mousemove --window "$window" 208 364 click 1   # Создать
 
 expected='<a href="index.html" target="_blank"><img src="http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg" border="0" width="350" height="19"  alt="" /></a>'
-for _ in $(seq 50); do [ -f "$result" ] && break; sleep 0.1; done
-[ -f "$result" ] || fail "no result file at $result"
+for _ in $(seq 50); do result=$(result_file); [ -n "$result" ] && break; sleep 0.1; done
+[ -n "$result" ] || fail "no result file under $XDG_RUNTIME_DIR/korvane"
 printf '%s\r\n' "$expected" | cmp - "$result" || { od -c "$result" | head; fail "result file differs"; }
 
 # The preview asked the service for exactly the image of the line, and shows it.
@@ -61,4 +60,5 @@ import -window root -crop 594x392+343+204 "$screenshot" 2>/dev/null || import -w
 wait_for_exit
 [ "$exit_status" -eq 0 ] || fail "exit code $exit_status"
 [ ! -e "$result" ] || fail "the result file is still there after close"
+no_instance_folder_left || fail "the instance folder is still there after close: $(ls -A "$XDG_RUNTIME_DIR/korvane")"
 echo "real window: typed, generated, closed; exit code 0"

@@ -5,7 +5,6 @@
 set -euo pipefail
 korvane=$1
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
-result="$XDG_RUNTIME_DIR/result.html"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 for signal in INT TERM HUP; do
@@ -15,12 +14,13 @@ for signal in INT TERM HUP; do
     [ -n "$window" ] || fail "the window did not appear"
     xdotool windowfocus --sync "$window"
     xdotool mousemove --window "$window" 208 364 click 1   # Создать
-    for _ in $(seq 50); do [ -f "$result" ] && break; sleep 0.1; done
-    [ -f "$result" ] || fail "no result file"
+    for _ in $(seq 50); do result=$(result_file); [ -n "$result" ] && break; sleep 0.1; done
+    [ -n "$result" ] || fail "no result file"
 
     kill -s "$signal" "$app_pid"
     wait_for_exit
     [ "$exit_status" -eq 0 ] || fail "SIG$signal: exit code $exit_status"
     [ ! -e "$result" ] || fail "SIG$signal: the result file is still there"
+    no_instance_folder_left || fail "SIG$signal: the instance folder is still there"
     echo "SIG$signal: closed, result file removed, exit code 0"
 done

@@ -20,6 +20,20 @@ export DISPLAY=":$(cat "$work/display")"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
+# The result file of the one running instance: result.html in its own folder under korvane/, or "".
+result_file() {
+    local file
+    for file in "$XDG_RUNTIME_DIR"/korvane/*/result.html; do
+        [ -f "$file" ] && { echo "$file"; return; }
+    done
+    return 0
+}
+
+# True when no instance folder is left under korvane/.
+no_instance_folder_left() {
+    [ -z "$(ls -A "$XDG_RUNTIME_DIR/korvane" 2>/dev/null)" ]
+}
+
 # The id of the visible window whose name matches, once it is stable, or "" after about 30 s.
 wait_for_window() {
     local pattern=$1 window= previous=

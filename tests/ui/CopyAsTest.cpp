@@ -2,7 +2,7 @@
 #include "FormTest.h"
 
 #include "app/Application.h"
-#include "app/ErrorBox.h"
+#include "ui/ErrorBox.h"
 #include "ui/ResultContextMenu.h"
 #include "ui/Unit1.h"
 

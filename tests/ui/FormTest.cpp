@@ -1,6 +1,6 @@
 #include "FormTest.h"
 
-#include "app/ErrorBox.h"
+#include "ui/ErrorBox.h"
 
 #include <QFile>
 #include <QMessageBox>

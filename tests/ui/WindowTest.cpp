@@ -2,12 +2,17 @@
 #include "FormTest.h"
 
 #include "app/Application.h"
-#include "app/ErrorBox.h"
+#include "app/ResultLocation.h"
+#include "banner/BannerCatalogue.h"
+#include "banner/Snippet.h"
+#include "ui/ErrorBox.h"
+#include "ui/HandlerFailures.h"
 #include "ui/Unit1.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -354,29 +359,141 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), promptLine);
     }
 
+    // The ways Generate runs: through Qt's event dispatch, and called straight, with no catch of
+    // the application's between the handler and this test.
+    void aFailedWriteShowsTheBoxAndTheNextGenerateWorks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("mouse click") << "mouse";
+        QTest::newRow("Enter on the button") << "enter";
+        QTest::newRow("click() called directly") << "direct";
+    }
+
     void aFailedWriteShowsTheBoxAndTheNextGenerateWorks()
     {
+        QFETCH(QString, how);
+        auto* button = control<QPushButton>(QStringLiteral("Button1"));
+        const auto generate = [&] {
+            if (how == "mouse") {
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (how == "enter") {
+                button->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(button, Qt::Key_Return);
+            } else {
+                button->click();
+            }
+        };
         QVERIFY(QDir().mkdir(resultPath()));  // a folder where the file belongs
         control<QLineEdit>(QStringLiteral("Edit2"))->setText(QStringLiteral("1.2.3.4"));
-        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        generate();
         QCOMPARE(m_boxes, QStringList{"Cannot create file " + resultPath() + "."});
         QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().contains("1.2.3.4"));
         QVERIFY(m_form->isVisible());
+        QVERIFY(QWidget::mouseGrabber() == nullptr);
 
         QVERIFY(QDir().rmdir(resultPath()));
         control<QLineEdit>(QStringLiteral("Edit2"))->setText(QStringLiteral("5.6.7.8"));
-        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        generate();
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(fileBytes(resultPath()).contains("5.6.7.8"));
     }
 
+    // Whatever the fields hold, the file holds the lines the core built, each with one CR LF:
+    // nothing the result box makes of a separator comes back into the file.
+    void theFileHoldsTheLinesAsBuilt_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::newRow("paragraph separator") << QStringLiteral("a\u2029b");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b");
+        QTest::newRow("noncharacter U+FDD0") << QStringLiteral("a\uFDD0b");
+        QTest::newRow("CR") << QStringLiteral("a\rb");
+        QTest::newRow("LF") << QStringLiteral("a\nb");
+        QTest::newRow("all of them, twice")
+            << QStringLiteral("\u2029\uFDD0\r\n\u2028x\u2029\uFDD0\r\n\u2028");
+    }
+
+    void theFileHoldsTheLinesAsBuilt()
+    {
+        QFETCH(QString, site);
+        auto* edit = control<QLineEdit>(QStringLiteral("Edit1"));
+        edit->setText(site);
+        QCOMPARE(edit->text(), site);  // the field keeps them all
+        control<QRadioButton>(QStringLiteral("RadioButton4"))->setChecked(true);
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+
+        const SnippetInputs inputs{edit->text().toLocal8Bit().toStdString(),
+                                   control<QLineEdit>(QStringLiteral("Edit2"))->text().toLocal8Bit().toStdString(),
+                                   control<QLineEdit>(QStringLiteral("Edit3"))->text().toLocal8Bit().toStdString()};
+        const std::string line = buildSnippet(BannerCatalogue::at(4), inputs);
+        QCOMPARE(fileBytes(resultPath()), QByteArray::fromStdString(line + "\r\n"));
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
+    }
+
+    // Each window has a result file of its own; closing one leaves the other's.
+    void twoWindowsEachKeepTheirOwnResultFile()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        auto firstLocation = std::make_unique<ResultLocation>();
+        auto secondLocation = std::make_unique<ResultLocation>();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+        auto first = std::make_unique<TForm1>(firstLocation->resultFilePath());
+        auto second = std::make_unique<TForm1>(secondLocation->resultFilePath());
+        const QString firstPath = QString::fromStdString(first->resultFilePath());
+        const QString secondPath = QString::fromStdString(second->resultFilePath());
+        QVERIFY(firstPath != secondPath);
+        QCOMPARE(QFileInfo(QFileInfo(firstPath).path()).path(), runtime.filePath(QStringLiteral("korvane")));
+        for (auto* form : {first.get(), second.get()}) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+        }
+        first->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("first.ru"));
+        second->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("second.ru"));
+        first->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        second->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        QVERIFY(fileBytes(firstPath).contains("first.ru"));
+        QVERIFY(fileBytes(secondPath).contains("second.ru"));
+
+        QVERIFY(first->close());
+        first.reset();
+        firstLocation.reset();
+        QVERIFY(!QFileInfo::exists(QFileInfo(firstPath).path()));
+        QVERIFY(fileBytes(secondPath).contains("second.ru"));
+
+        QVERIFY(second->close());
+        second.reset();
+        secondLocation.reset();
+        QVERIFY(!QFileInfo::exists(runtime.filePath(QStringLiteral("korvane"))));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void aFailureInAnyHandlerReachesTheBox_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with a message") << true << "Out of memory?.";
+        QTest::newRow("of no standard kind: an empty box") << false << "";
+    }
+
     void aFailureInAnyHandlerReachesTheBox()
     {
-        // A handler of the program's own that fails: the box shows it, the loop goes on.
-        QObject::connect(control<QPushButton>(QStringLiteral("Button1")), &QPushButton::pressed, m_form.get(),
-                         [] { throw std::runtime_error("Out of memory?"); });
+        QFETCH(bool, standard);
+        QFETCH(QString, shown);
+        // A handler of the program's own that fails hands the failure to the box itself, so it never
+        // unwinds through Qt's frames; the box shows it and the loop goes on.
+        QObject::connect(control<QPushButton>(QStringLiteral("Button1")), &QPushButton::pressed, m_form.get(), [standard] {
+            guarded([standard] {
+                if (standard)
+                    throw std::runtime_error("Out of memory?");
+                throw 42;
+            });
+        });
         QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
-        QCOMPARE(m_boxes, QStringList{"Out of memory?."});
+        QCOMPARE(m_boxes, QStringList{shown});
         QVERIFY(m_form->isVisible());
         QVERIFY(QWidget::mouseGrabber() == nullptr);
     }
