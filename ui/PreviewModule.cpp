@@ -74,8 +74,8 @@ MakePreviewBrowser loadPreviewModule()
     }
     auto make = reinterpret_cast<MakePreviewBrowser>(module.resolve(MakePreviewBrowserSymbol));
     if (!make) {
-        cannotStart(QStringLiteral("The embedded browser cannot start: its module %1 is not Korvane's")
-                        .arg(module.fileName()));
+        cannotStart(
+            QStringLiteral("The embedded browser cannot start: its module %1 is not Korvane's").arg(module.fileName()));
     }
     return make;
 }

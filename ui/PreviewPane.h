@@ -47,7 +47,7 @@ protected:
 
 private:
     ExternalOpener m_opener;
-    PreviewBrowser* m_browser = nullptr;  // owned as a child widget
+    PreviewBrowser* m_browser = nullptr; // owned as a child widget
     bool m_browserScheduled = false;
     bool m_failed = false;
 };

@@ -2,9 +2,9 @@
 #include "PreviewPage.h"
 
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QUrl>
 #include <QWebEngineProfile>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace korvane {
 
@@ -33,7 +33,7 @@ QUrl PreviewView::url() const
 } // namespace korvane
 
 extern "C" Q_DECL_EXPORT korvane::PreviewBrowser* korvane_make_preview_browser(QWidget* parent,
-                                                                              const korvane::ExternalOpener& opener)
+                                                                               const korvane::ExternalOpener& opener)
 {
     static const bool prepared = [] {
         // Drawn in software, the view puts no OpenGL surface into the window, so Qt keeps the
