@@ -14,8 +14,8 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QSize>
+#include <QTranslator>
 
 #include <memory>
 #include <optional>

@@ -33,8 +33,9 @@ QString helperProcessPath()
 QString resourcesPath()
 {
     const QString configured = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
-    const QString folder =
-        configured.isEmpty() ? QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources") : configured;
+    const QString folder = configured.isEmpty()
+                               ? QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources")
+                               : configured;
     return folder + QStringLiteral("/qtwebengine_resources.pak");
 }
 

@@ -23,13 +23,13 @@ enum class BannerKindId {
 // One immutable row of the catalogue. Every text is emitted byte for byte; the tails look uneven
 // (blanks, "/>" vs " />", 160_400 in a 160x300 file name) because the services expect them so.
 struct BannerKind {
-    int position;  // 1..9, also the number of the selector that picks it
+    int position; // 1..9, also the number of the selector that picks it
     BannerKindId id;
     const MonitoringService& service;
     std::string_view sizeText;
-    std::string_view imagePath;      // begins and ends with "/"
-    std::string_view portSeparator;  // between server IP and port in the image address
-    std::string_view snippetTail;    // stored whole, never assembled from its parts
+    std::string_view imagePath; // begins and ends with "/"
+    std::string_view portSeparator; // between server IP and port in the image address
+    std::string_view snippetTail; // stored whole, never assembled from its parts
 };
 
 class BannerCatalogue {

@@ -28,9 +28,9 @@ std::string imageAddress(const BannerKind& kind, const SnippetInputs& inputs);
 std::string encodeAddress(std::string_view address);
 
 // The three "copy as" forms of one banner; both addresses in them are encoded.
-std::string bbcodeForm(const BannerKind& kind, const SnippetInputs& inputs);   // [url=SITE][img]IMAGE[/img][/url]
+std::string bbcodeForm(const BannerKind& kind, const SnippetInputs& inputs); // [url=SITE][img]IMAGE[/img][/url]
 std::string markdownForm(const BannerKind& kind, const SnippetInputs& inputs); // [![CAPTION](IMAGE)](SITE)
-std::string addressForm(const BannerKind& kind, const SnippetInputs& inputs);  // IMAGE
+std::string addressForm(const BannerKind& kind, const SnippetInputs& inputs); // IMAGE
 
 enum class CopyForm { BBCode, Markdown, ImageAddress };
 

@@ -23,14 +23,14 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 std::vector<std::string> namesIn(int folder)
 {
     std::vector<std::string> names;
-    const int own = ::dup(folder);  // closedir closes it
+    const int own = ::dup(folder); // closedir closes it
     DIR* dir = own >= 0 ? ::fdopendir(own) : nullptr;
     if (!dir) {
         if (own >= 0)
             ::close(own);
         return names;
     }
-    ::rewinddir(dir);  // the position is shared with the descriptor it was duplicated from
+    ::rewinddir(dir); // the position is shared with the descriptor it was duplicated from
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
@@ -43,7 +43,8 @@ std::vector<std::string> namesIn(int folder)
 // True while the name in the parent still stands for the folder open as fd.
 bool stillNamed(int parent, const std::string& name, int fd)
 {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     return ::fstat(fd, &opened) == 0 && ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

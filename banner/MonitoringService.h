@@ -7,8 +7,8 @@ namespace korvane {
 // One outside monitoring service whose banner images the tool embeds.
 struct MonitoringService {
     std::string_view name;
-    std::string_view siteLabel;  // shown to the user, in captions only
-    std::string_view imageHost;  // bare host name: no scheme, port or slash
+    std::string_view siteLabel; // shown to the user, in captions only
+    std::string_view imageHost; // bare host name: no scheme, port or slash
 };
 
 namespace services {

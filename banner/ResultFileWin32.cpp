@@ -33,8 +33,8 @@ HANDLE createTemporary(const std::string& path, std::string& temporary)
         std::snprintf(suffix, sizeof suffix, ".%lx-%x.tmp", GetCurrentProcessId(),
                       ++counter ^ static_cast<unsigned>(GetTickCount64()));
         temporary = path + suffix;
-        const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }

@@ -5,8 +5,8 @@ namespace korvane {
 std::string buildSnippet(const BannerKind& kind, const SnippetInputs& inputs)
 {
     const std::string_view pieces[] = {
-        linkPrefix,       inputs.siteAddress, imagePrefix,        kind.service.imageHost, kind.imagePath,
-        inputs.serverIp,  kind.portSeparator, inputs.serverPort,  kind.snippetTail,
+        linkPrefix,      inputs.siteAddress, imagePrefix,       kind.service.imageHost, kind.imagePath,
+        inputs.serverIp, kind.portSeparator, inputs.serverPort, kind.snippetTail,
     };
     std::size_t length = 0;
     for (auto piece : pieces)

@@ -114,9 +114,9 @@ void printTable(const QString& title, const std::vector<Variant>& variants, cons
 void runCore(const QString& program, int runs)
 {
     QProcess process;
-    process.start(program, {QStringLiteral("--benchmark_format=json"),
-                            QStringLiteral("--benchmark_repetitions=%1").arg(runs),
-                            QStringLiteral("--benchmark_report_aggregates_only=true")});
+    process.start(program,
+                  {QStringLiteral("--benchmark_format=json"), QStringLiteral("--benchmark_repetitions=%1").arg(runs),
+                   QStringLiteral("--benchmark_report_aggregates_only=true")});
     if (!process.waitForFinished(600000)) {
         std::fprintf(stderr, "%s did not finish\n", qPrintable(program));
         return;
@@ -228,7 +228,8 @@ int main(int argc, char** argv)
         {QStringLiteral("generated_processes"), QStringLiteral("processes after one Generate")},
         {QStringLiteral("click_returned_ns"), QStringLiteral("click on Button1 until the click returns")},
         {QStringLiteral("click_to_file_closed_ns"), QStringLiteral("click on Button1 to the result file closed")},
-        {QStringLiteral("click_to_banner_loaded_ns"), QStringLiteral("click on Button1 to the banner loaded in the pane")},
+        {QStringLiteral("click_to_banner_loaded_ns"),
+         QStringLiteral("click on Button1 to the banner loaded in the pane")},
     };
     printTable(QStringLiteral("Start"), variants, {QStringLiteral("first_paint")}, names, 1e6, "ms");
     if (session) {

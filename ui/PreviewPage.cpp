@@ -71,7 +71,8 @@ bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         m_opener(url);
         return false;
     }
-    const bool ours = m_navigationExpected && url == m_file && (type == NavigationTypeTyped || type == NavigationTypeReload);
+    const bool ours = m_navigationExpected && url == m_file
+                      && (type == NavigationTypeTyped || type == NavigationTypeReload);
     if (ours)
         m_navigationExpected = false;
     return ours;

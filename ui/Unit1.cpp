@@ -53,9 +53,9 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this, &TForm1::Memo1ContextPopup);
 
     m_focusOrder = new FocusOrder(this, {ui->CppWebBrowser1, ui->Button1, ui->RadioButton1, ui->RadioButton2,
-                                         ui->RadioButton3, ui->Memo1, ui->Edit1, ui->Edit2, ui->Edit3,
-                                         ui->RadioButton4, ui->RadioButton5, ui->RadioButton6,
-                                         ui->RadioButton7, ui->RadioButton8, ui->RadioButton9});
+                                         ui->RadioButton3, ui->Memo1, ui->Edit1, ui->Edit2, ui->Edit3, ui->RadioButton4,
+                                         ui->RadioButton5, ui->RadioButton6, ui->RadioButton7, ui->RadioButton8,
+                                         ui->RadioButton9});
 
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     ui->Button1->installEventFilter(this);

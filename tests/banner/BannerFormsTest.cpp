@@ -85,12 +85,9 @@ TEST(BannerForms, imageAddressIsTheSrcOfTheHtmlLineForAnyInput)
 TEST(BannerForms, awkwardInputsStayOneTagOrLinkWithTheWholeAddressInside)
 {
     const SnippetInputs inputs[] = {
-        {"http://x.ru/a]b)c", "10.0.0.5]", "270)15"},
-        {R"(my site "best" [1] (new) <b>)", "1.2.3.4 ", " 27015\""},
-        {"x.ru/?q=a b&c='d'\\e", "[::1]", "(1)"},
-        {"\t\r\n\x7f|^`{}", "10.0.0.5", "27015"},
-        {"сайт.рф/страница", "ИП", "порт"},
-        {"", "", ""},
+        {"http://x.ru/a]b)c", "10.0.0.5]", "270)15"}, {R"(my site "best" [1] (new) <b>)", "1.2.3.4 ", " 27015\""},
+        {"x.ru/?q=a b&c='d'\\e", "[::1]", "(1)"},     {"\t\r\n\x7f|^`{}", "10.0.0.5", "27015"},
+        {"сайт.рф/страница", "ИП", "порт"},           {"", "", ""},
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.siteAddress);

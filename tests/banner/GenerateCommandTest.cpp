@@ -86,10 +86,9 @@ TEST_F(GenerateCommandTest, readsThenShowsThenWritesThenPreviewsTheClosedFile)
     generateSnippets(view, path);
 
     const std::vector<std::string> expected = {
-        "site", "ip", "port", "clear",
-        "selected? 1", "selected? 2", "selected? 3", "append",
-        "selected? 4", "selected? 5", "selected? 6", "selected? 7", "selected? 8", "selected? 9",
-        "preview " + path,
+        "site",        "ip",          "port",        "clear",       "selected? 1",
+        "selected? 2", "selected? 3", "append",      "selected? 4", "selected? 5",
+        "selected? 6", "selected? 7", "selected? 8", "selected? 9", "preview " + path,
     };
     EXPECT_EQ(view.calls, expected);
     EXPECT_EQ(view.shown.lines, std::vector<std::string>{lineOf(3)});
@@ -120,14 +119,14 @@ TEST_F(GenerateCommandTest, oneLinePerSelectedKindInCatalogueOrder)
         SCOPED_TRACE(c.lines.size());
         EXPECT_EQ(view.shown.lines, expected.lines);
         EXPECT_EQ(readBytes(path), expected.textForm());
-        EXPECT_TRUE(fs::exists(path));  // also with nothing selected: an empty file
+        EXPECT_TRUE(fs::exists(path)); // also with nothing selected: an empty file
         EXPECT_EQ(view.calls.back(), "preview " + path);
     }
 }
 
 TEST_F(GenerateCommandTest, aFailedWriteKeepsTheNewLineShownAndAsksForNoPreview)
 {
-    fs::create_directory(path);  // nothing can be created at the path
+    fs::create_directory(path); // nothing can be created at the path
     FakeView view;
     try {
         generateSnippets(view, path);
@@ -136,7 +135,7 @@ TEST_F(GenerateCommandTest, aFailedWriteKeepsTheNewLineShownAndAsksForNoPreview)
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
     }
     EXPECT_EQ(view.shown.lines, std::vector<std::string>{lineOf(1)});
-    EXPECT_EQ(view.calls.back(), "selected? 9");  // no preview asked for
+    EXPECT_EQ(view.calls.back(), "selected? 9"); // no preview asked for
 
     // The next command starts afresh.
     fs::remove(path);

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <spawn.h>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,7 +68,7 @@ public:
     ~OtherInstance()
     {
         if (m_running)
-            (void)!::write(m_release, "x", 1);  // it ends, cleaning up
+            (void)!::write(m_release, "x", 1); // it ends, cleaning up
         ::close(m_release);
         ::waitpid(m_pid, nullptr, 0);
         if (m_program > 0) {
@@ -110,7 +110,7 @@ private:
             (void)!::write(report, text.data(), text.size());
             ::close(report);
             if (ending != Ending::Running)
-                std::_Exit(0);  // no destructors: the folder stays behind
+                std::_Exit(0); // no destructors: the folder stays behind
             char byte;
             (void)!::read(release, &byte, 1);
         } catch (...) {
@@ -156,7 +156,7 @@ TEST_F(InstanceFolderTest, eachInstanceWritesItsOwnFileAndRemovesOnlyItsOwn)
     EXPECT_EQ(readBytes(secondFile), "second\r\n");
 
     second.reset();
-    EXPECT_FALSE(fs::exists(shared));  // left empty, it goes too
+    EXPECT_FALSE(fs::exists(shared)); // left empty, it goes too
 }
 
 TEST_F(InstanceFolderTest, aStartRemovesTheLeftoversOfEndedInstancesOnly)

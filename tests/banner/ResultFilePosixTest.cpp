@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 #if defined(__linux__)
 #include <sys/mount.h>
 #endif
@@ -88,8 +88,14 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
-    bool mounted() const { return m_mounted; }
-    const fs::path& path() const { return m_where; }
+    bool mounted() const
+    {
+        return m_mounted;
+    }
+    const fs::path& path() const
+    {
+        return m_where;
+    }
 
     // Takes up every free byte.
     void fill() const
@@ -97,10 +103,8 @@ public:
         const int fd = ::open((m_where / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
         const std::string block(4096, 'f');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        while (::write(fd, block.data(), 1) > 0) {
-        }
+        while (::write(fd, block.data(), block.size()) > 0) {}
+        while (::write(fd, block.data(), 1) > 0) {}
         EXPECT_EQ(errno, ENOSPC);
         ::close(fd);
     }
@@ -170,7 +174,8 @@ TEST_F(ResultFilePosixTest, aFileHeldByAnotherInstanceKeepsItsContent)
 
 TEST_F(ResultFilePosixTest, anUnwritableFolderGivesCannotCreate)
 {
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
     EXPECT_EXIT(refusedAsUser(path), ::testing::ExitedWithCode(0), "");
 }
 

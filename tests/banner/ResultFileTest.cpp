@@ -47,7 +47,7 @@ TEST_F(ResultFileTest, refusesWhatItMustNotWriteOverAndLeavesItAsItWas)
     fs::create_directory(path);
     EXPECT_EQ(failureOf(path, "new\r\n"), "Cannot create file " + path);
     EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"result.html"});  // no temporary file left
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"result.html"}); // no temporary file left
     fs::remove(path);
 
     // A read-only file: refused even for root, as a read-only file is elsewhere.
@@ -56,7 +56,7 @@ TEST_F(ResultFileTest, refusesWhatItMustNotWriteOverAndLeavesItAsItWas)
     EXPECT_EQ(failureOf(path, "new\r\n"), "Cannot create file " + path);
     EXPECT_EQ(readBytes(path), "earlier\r\n");
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"result.html"});
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);  // Windows removes no read-only file
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add); // Windows removes no read-only file
     fs::remove(path);
 
     // A folder that does not exist.
@@ -84,9 +84,9 @@ TEST_F(ResultFileTest, deletionIsSilentWhateverHappens)
     deleteResultFile(path);
     EXPECT_FALSE(fs::exists(path));
 
-    deleteResultFile(path);  // already gone
+    deleteResultFile(path); // already gone
 
-    fs::create_directory(path);  // cannot be removed as a file
+    fs::create_directory(path); // cannot be removed as a file
     deleteResultFile(path);
     EXPECT_TRUE(fs::is_directory(path));
 }

@@ -26,8 +26,14 @@ const std::string cannotCreateCPath = "Cannot create file C:\\result.html";
 // Closes the handle when it goes.
 class Handle {
 public:
-    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h(h) {}
-    Handle(Handle&& other) noexcept : h(std::exchange(other.h, INVALID_HANDLE_VALUE)) {}
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE)
+        : h(h)
+    {
+    }
+    Handle(Handle&& other) noexcept
+        : h(std::exchange(other.h, INVALID_HANDLE_VALUE))
+    {
+    }
     Handle& operator=(Handle&& other) noexcept
     {
         std::swap(h, other.h);
@@ -84,7 +90,7 @@ void clearCResult()
     SetFileAttributesA(cPath.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(cPath.c_str());
     DeleteFileA(cPath.c_str());
-    for (const std::string& name : leftovers())  // of an earlier run that ended part way
+    for (const std::string& name : leftovers()) // of an earlier run that ended part way
         DeleteFileA(("C:\\" + name).c_str());
 }
 
@@ -110,7 +116,7 @@ TEST_F(ResultFileWin32Test, writesCResultHtmlByteForByteAndLeavesNoTail)
     writeResultFile(cPath, shorter);
     EXPECT_EQ(readBytes(cPath), shorter);
     EXPECT_EQ(fs::file_size(cPath), shorter.size());
-    EXPECT_EQ(readBytes("C:/result.html"), shorter);  // one file, however the path is spelt
+    EXPECT_EQ(readBytes("C:/result.html"), shorter); // one file, however the path is spelt
 
     // Closed before returning: a handle that shares with nobody gets it at once.
     EXPECT_TRUE(openUnshared(cPath).valid());
@@ -118,7 +124,7 @@ TEST_F(ResultFileWin32Test, writesCResultHtmlByteForByteAndLeavesNoTail)
 
     deleteResultFile(cPath);
     EXPECT_EQ(attributesOf(cPath), INVALID_FILE_ATTRIBUTES);
-    deleteResultFile(cPath);  // already gone
+    deleteResultFile(cPath); // already gone
 }
 
 TEST_F(ResultFileWin32Test, refusesWhatItMustNotWriteOverAndDeletesSilently)
@@ -160,7 +166,7 @@ TEST_F(ResultFileWin32Test, refusesWhatItMustNotWriteOverAndDeletesSilently)
             ASSERT_NE(attributesOf(cPath), INVALID_FILE_ATTRIBUTES);
             EXPECT_EQ(failureOf(cPath, "new\r\n"), cannotCreateCPath);
             EXPECT_EQ(leftovers(), std::vector<std::string>{});
-            deleteResultFile(cPath);  // fails here, and says nothing
+            deleteResultFile(cPath); // fails here, and says nothing
         }
         EXPECT_TRUE(c.leftAsItWas());
     }

@@ -15,6 +15,7 @@ struct KindCase {
 };
 
 // Written out whole, not rebuilt from the catalogue, so a changed byte in a table shows here.
+// clang-format off
 const KindCase realisticLines[] = {
     {1, R"html(<a href="index.html" target="_blank"><img src="http://cache.gametracker.com/server_info/10.0.0.5:27015/b_560_95_1.png" border="0" width="560" height="95" alt=""/></a>)html"},
     {2, R"html(<a href="index.html" target="_blank"><img src="http://cache.gametracker.com/server_info/10.0.0.5:27015/b_350_20_692108_381007_FFFFFF_000000.png" border="0" width="350" height="20"  alt=""/></a>)html"},
@@ -26,7 +27,9 @@ const KindCase realisticLines[] = {
     {8, R"html(<a href="index.html" target="_blank"><img src="http://cs-master.ru/blog/10.0.0.5:27015:black:cs16.gif" border="0" width="161" height="121"  alt="" /></a>)html"},
     {9, R"html(<a href="index.html" target="_blank"><img src="http://cs-master.ru/userbar/10.0.0.5:27015:cs16.gif" border="0" width="350" height="57"  alt="" /></a>)html"},
 };
+// clang-format on
 
+// clang-format off
 const KindCase emptyInputLines[] = {
     {1, R"html(<a href="" target="_blank"><img src="http://cache.gametracker.com/server_info/:/b_560_95_1.png" border="0" width="560" height="95" alt=""/></a>)html"},
     {2, R"html(<a href="" target="_blank"><img src="http://cache.gametracker.com/server_info/:/b_350_20_692108_381007_FFFFFF_000000.png" border="0" width="350" height="20"  alt=""/></a>)html"},
@@ -38,6 +41,7 @@ const KindCase emptyInputLines[] = {
     {8, R"html(<a href="" target="_blank"><img src="http://cs-master.ru/blog/::black:cs16.gif" border="0" width="161" height="121"  alt="" /></a>)html"},
     {9, R"html(<a href="" target="_blank"><img src="http://cs-master.ru/userbar/::cs16.gif" border="0" width="350" height="57"  alt="" /></a>)html"},
 };
+// clang-format on
 
 } // namespace
 

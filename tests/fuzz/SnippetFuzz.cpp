@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // With the three texts taken out again, the skeleton is left, byte for byte.
         const std::string rest = line.substr(0, siteAt) + line.substr(siteAt + site.size(), ipAt - siteAt - site.size())
-               + line.substr(separatorAt, kind.portSeparator.size()) + line.substr(tailAt);
+                                 + line.substr(separatorAt, kind.portSeparator.size()) + line.substr(tailAt);
         require(rest == skeleton, "nothing of the skeleton is changed", line);
 
         // Without a typed quote a browser reads the site address as the whole href value, and the

@@ -7,8 +7,8 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -35,7 +35,7 @@ class CopyAsTest : public FormTest {
     Q_OBJECT
 
 private:
-    QStringList m_popupEntries;  // object names of the entries of the menu that popped up
+    QStringList m_popupEntries; // object names of the entries of the menu that popped up
 
     void fill(const QString& site, const QString& ip, const QString& port)
     {
@@ -119,13 +119,11 @@ private slots:
             << "[![GameTracker.com - 560x95](http://cache.gametracker.com/server_info/10.0.0.5:27015/b_560_95_1.png)](index.html)"
             << "http://cache.gametracker.com/server_info/10.0.0.5:27015/b_560_95_1.png";
         QTest::newRow("MadFrager 350x19")
-            << 5
-            << "[url=index.html][img]http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg[/img][/url]"
+            << 5 << "[url=index.html][img]http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg[/img][/url]"
             << "[![MadFrager.ru - 350x19](http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg)](index.html)"
             << "http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg";
         QTest::newRow("CS-Master 161x121")
-            << 8
-            << "[url=index.html][img]http://cs-master.ru/blog/10.0.0.5:27015:black:cs16.gif[/img][/url]"
+            << 8 << "[url=index.html][img]http://cs-master.ru/blog/10.0.0.5:27015:black:cs16.gif[/img][/url]"
             << "[![CS-Master.ru - 161x121](http://cs-master.ru/blog/10.0.0.5:27015:black:cs16.gif)](index.html)"
             << "http://cs-master.ru/blog/10.0.0.5:27015:black:cs16.gif";
     }
@@ -198,7 +196,7 @@ private slots:
         fill(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
         generate();
         QVERIFY(QFile::remove(resultPath()));
-        QVERIFY(QDir().mkdir(resultPath()));  // a folder where the file belongs
+        QVERIFY(QDir().mkdir(resultPath())); // a folder where the file belongs
 
         fill(QStringLiteral("index.html"), QStringLiteral("1.2.3.4"), QStringLiteral("27016"));
         generate();

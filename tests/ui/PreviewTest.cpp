@@ -18,9 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -98,7 +98,8 @@ private:
             QGuiApplication::clipboard()->setText(text);
             const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             // The entry that names the paste shortcut: QLineEdit gives its entries no object names.
-            const QString shortcut = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+            const QString shortcut = QLatin1Char('\t')
+                                     + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
             QAction* paste = nullptr;
             for (QAction* action : menu->actions()) {
                 if (action->text().endsWith(shortcut))
@@ -206,7 +207,8 @@ private slots:
         // The window goes on working.
         m_proxy.setAnswer(RecordingProxy::Answer::Image);
         generate(QStringLiteral("a.ru"), QStringLiteral("10.0.0.1"), QStringLiteral("2"));
-        QVERIFY(control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().contains(QStringLiteral("10.0.0.1:2/")));
+        QVERIFY(
+            control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().contains(QStringLiteral("10.0.0.1:2/")));
         QTRY_COMPARE_WITH_TIMEOUT(shownImageWidth(), RecordingProxy::imageWidth, 15000);
     }
 
@@ -227,8 +229,14 @@ private slots:
             "x\"><iframe src=\"http://leak.test/frame\"></iframe><a href=\"",
             "x\"><link rel=\"stylesheet\" href=\"http://leak.test/style\"><link rel=\"prefetch\" href=\"http://leak.test/prefetch\"><a href=\"",
         };
-        const char* const names[] = {"script", "script reading a file", "window.open", "meta refresh away",
-                                     "meta refresh of itself", "form post", "frame", "style sheet and prefetch"};
+        const char* const names[] = {"script",
+                                     "script reading a file",
+                                     "window.open",
+                                     "meta refresh away",
+                                     "meta refresh of itself",
+                                     "form post",
+                                     "frame",
+                                     "style sheet and prefetch"};
         for (const QString& field : {QStringLiteral("Edit1"), QStringLiteral("Edit2")}) {
             for (qsizetype i = 0; i < payloads.size(); ++i)
                 QTest::addRow("%s, %s", qPrintable(field), names[i]) << field << payloads[i];
@@ -247,7 +255,8 @@ private slots:
         generateWith(field, payload);
         settle(loaded);
         // One page shown: a refused navigation may report a failed load, never a second page.
-        const auto shown = std::count_if(loaded.cbegin(), loaded.cend(), [](const QList<QVariant>& args) { return args.at(0).toBool(); });
+        const auto shown = std::count_if(loaded.cbegin(), loaded.cend(),
+                                         [](const QList<QVariant>& args) { return args.at(0).toBool(); });
         QCOMPARE(shown, 1);
         const QStringList requests = m_proxy.requests();
         // Only the banner's host, and only once: the page neither reloads itself nor goes elsewhere.
@@ -260,9 +269,9 @@ private slots:
         // The next Generate with clean inputs shows its own file, its banner fetched anew.
         m_proxy.clearRequests();
         generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.6"), QStringLiteral("27016"));
-        QTRY_COMPARE_WITH_TIMEOUT(shownImageAddress(),
-                                  QStringLiteral("http://cache.gametracker.com/server_info/10.0.0.6:27016/b_560_95_1.png"),
-                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shownImageAddress(),
+            QStringLiteral("http://cache.gametracker.com/server_info/10.0.0.6:27016/b_560_95_1.png"), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(shownImageWidth(), RecordingProxy::imageWidth, 15000);
         QCOMPARE(m_proxy.requests(),
                  QStringList{QStringLiteral("http://cache.gametracker.com/server_info/10.0.0.6:27016/b_560_95_1.png")});
@@ -285,7 +294,8 @@ private slots:
         // The frame was refused: it holds no listing of the folder.
         QCOMPARE(evaluate(QStringLiteral("(function(){try{var d=document.querySelector('iframe').contentDocument;"
                                          "return d && d.body ? d.body.innerText.length : 0}catch(e){return -1}})()"))
-                     .toInt() > 0,
+                         .toInt()
+                     > 0,
                  false);
     }
 
@@ -294,7 +304,8 @@ private slots:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QList<QUrl>>("opened");
         QTest::newRow("web site") << "http://example.org/" << QList<QUrl>{QUrl(QStringLiteral("http://example.org/"))};
-        QTest::newRow("secure web site") << "https://example.org/a?b=1" << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1"))};
+        QTest::newRow("secure web site") << "https://example.org/a?b=1"
+                                         << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1"))};
         QTest::newRow("a relative address is a local file") << "index.html" << QList<QUrl>{};
         QTest::newRow("another scheme") << "ftp://example.org/" << QList<QUrl>{};
     }

@@ -48,8 +48,8 @@ void RecordingProxy::serve(QTcpSocket* socket)
     case Answer::Image: {
         const QByteArray body = m_image.isEmpty() ? imageBytes() : m_image;
         // Cacheable, as the services serve their banners: a stale copy must not stand in.
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=3600\r\nContent-Length: " + QByteArray::number(body.size())
-                      + "\r\n\r\n" + body);
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=3600\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         break;
     }
     case Answer::NotFound:
@@ -59,7 +59,7 @@ void RecordingProxy::serve(QTcpSocket* socket)
         socket->abort();
         break;
     case Answer::Stall:
-        m_stalled << socket;  // held open, never answered
+        m_stalled << socket; // held open, never answered
         break;
     }
 }

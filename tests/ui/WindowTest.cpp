@@ -13,9 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +23,9 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <limits>
 #include <memory>
@@ -105,7 +105,8 @@ private slots:
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         for (QWidget* widget : m_form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            QCOMPARE(widget->toolTip(), widget->objectName() == "CppWebBrowser1" ? QStringLiteral("Пример") : QString());
+            QCOMPARE(widget->toolTip(),
+                     widget->objectName() == "CppWebBrowser1" ? QStringLiteral("Пример") : QString());
         QVERIFY(!control<QPushButton>(QStringLiteral("Button1"))->autoDefault());
         QVERIFY(!control<QPushButton>(QStringLiteral("Button1"))->isDefault());
     }
@@ -126,6 +127,7 @@ private slots:
         QCOMPARE(checked(), QStringList{"RadioButton7"});
     }
 
+    // clang-format off
     void tabCycle_data()
     {
         QTest::addColumn<QString>("checked");
@@ -137,6 +139,7 @@ private slots:
                                     << QStringList{"CppWebBrowser1", "Button1", "Memo1", "Edit1",
                                                    "Edit2", "Edit3", "RadioButton6", "CppWebBrowser1"};
     }
+    // clang-format on
 
     void tabCycle()
     {
@@ -155,11 +158,9 @@ private slots:
         }
     }
 
-    void initialFocusIsTheFirstTabStop()
-    {
-        QTRY_COMPARE(focusedControl(), QStringLiteral("CppWebBrowser1"));
-    }
+    void initialFocusIsTheFirstTabStop() { QTRY_COMPARE(focusedControl(), QStringLiteral("CppWebBrowser1")); }
 
+    // clang-format off
     void arrows_data()
     {
         QTest::addColumn<QString>("from");
@@ -176,6 +177,7 @@ private slots:
         QTest::newRow("down on the first selector reaches the second, not a tab stop")
             << "RadioButton1" << int(Qt::Key_Down) << "RadioButton2";
     }
+    // clang-format on
 
     void arrows()
     {
@@ -192,6 +194,7 @@ private slots:
             QVERIFY(radio->isChecked());
     }
 
+    // clang-format off
     void typing_data()
     {
         QTest::addColumn<QString>("field");
@@ -203,6 +206,7 @@ private slots:
         QTest::newRow("port: blanks, signs, Cyrillic dropped") << "Edit3" << " -+,/ж27015я" << "27015";
         QTest::newRow("ip: big numbers are typed like any") << "Edit2" << "999.300.1.1" << "999.300.1.1";
     }
+    // clang-format on
 
     void typing()
     {
@@ -275,6 +279,7 @@ private slots:
         QVERIFY(!port->hasSelectedText());
     }
 
+    // clang-format off
     void enterRunsGenerateOnlyOnTheButton_data()
     {
         QTest::addColumn<QString>("focus");
@@ -291,6 +296,7 @@ private slots:
         QTest::newRow("enter on a selector") << "RadioButton1" << int(Qt::Key_Return) << 0 << false;
         QTest::newRow("enter in the result box") << "Memo1" << int(Qt::Key_Return) << 0 << false;
     }
+    // clang-format on
 
     void enterRunsGenerateOnlyOnTheButton()
     {
@@ -383,7 +389,7 @@ private slots:
                 button->click();
             }
         };
-        QVERIFY(QDir().mkdir(resultPath()));  // a folder where the file belongs
+        QVERIFY(QDir().mkdir(resultPath())); // a folder where the file belongs
         control<QLineEdit>(QStringLiteral("Edit2"))->setText(QStringLiteral("1.2.3.4"));
         generate();
         QCOMPARE(m_boxes, QStringList{"Cannot create file " + resultPath() + "."});
@@ -400,6 +406,7 @@ private slots:
 
     // Whatever the fields hold, the file holds the lines the core built, each with one CR LF:
     // nothing the result box makes of a separator comes back into the file.
+    // clang-format off
     void theFileHoldsTheLinesAsBuilt_data()
     {
         QTest::addColumn<QString>("site");
@@ -411,13 +418,14 @@ private slots:
         QTest::newRow("all of them, twice")
             << QStringLiteral("\u2029\uFDD0\r\n\u2028x\u2029\uFDD0\r\n\u2028");
     }
+    // clang-format on
 
     void theFileHoldsTheLinesAsBuilt()
     {
         QFETCH(QString, site);
         auto* edit = control<QLineEdit>(QStringLiteral("Edit1"));
         edit->setText(site);
-        QCOMPARE(edit->text(), site);  // the field keeps them all
+        QCOMPARE(edit->text(), site); // the field keeps them all
         control<QRadioButton>(QStringLiteral("RadioButton4"))->setChecked(true);
         QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
 
@@ -485,13 +493,14 @@ private slots:
         QFETCH(QString, shown);
         // A handler of the program's own that fails hands the failure to the box itself, so it never
         // unwinds through Qt's frames; the box shows it and the loop goes on.
-        QObject::connect(control<QPushButton>(QStringLiteral("Button1")), &QPushButton::pressed, m_form.get(), [standard] {
-            guarded([standard] {
-                if (standard)
-                    throw std::runtime_error("Out of memory?");
-                throw 42;
-            });
-        });
+        QObject::connect(control<QPushButton>(QStringLiteral("Button1")), &QPushButton::pressed, m_form.get(),
+                         [standard] {
+                             guarded([standard] {
+                                 if (standard)
+                                     throw std::runtime_error("Out of memory?");
+                                 throw 42;
+                             });
+                         });
         QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
         QCOMPARE(m_boxes, QStringList{shown});
         QVERIFY(m_form->isVisible());
@@ -514,6 +523,7 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
     }
 
+    // clang-format off
     void errorBoxText_data()
     {
         QTest::addColumn<QString>("message");
@@ -529,6 +539,7 @@ private slots:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("Cyrillic letter") << "Ошибка" << "Ошибка.";
     }
+    // clang-format on
 
     void errorBoxText()
     {
