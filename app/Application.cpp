@@ -89,15 +89,11 @@ int run(int& argc, char** argv)
         }
         failure = collector.take();
     }
+    if (!failure)
+        app.exec();
     if (failure) {
-        // A failed start: the box alone, never the window.
-        form.reset();
-        showErrorBox(*failure);
-        return 0;
-    }
-
-    app.exec();
-    if (failure) {
+        // A failed start, before the first paint or when the browser then cannot be made: the box
+        // alone, never the window.
         form.reset();
         showErrorBox(*failure);
     }

@@ -27,8 +27,8 @@ public:
 
 // Reads the inputs, replaces the shown result with one line per selected kind in catalogue
 // order, writes the text form of those lines to the result file and asks for the preview, in
-// that order. A failure ends
-// the command where it happens and propagates; the effects of the earlier steps remain.
+// that order. A failure ends the command where it happens and propagates; the effects of the
+// earlier steps remain.
 void generateSnippets(GenerateView& view, const std::string& resultFilePath);
 
 } // namespace korvane
