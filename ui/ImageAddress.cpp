@@ -26,9 +26,9 @@ bool isPublicHostAddress(const QHostAddress& address)
     if (isV4 && address.protocol() == QAbstractSocket::IPv6Protocol)
         return isPublicHostAddress(QHostAddress(v4)); // ::ffff:a.b.c.d
     if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        return !inAnyOf(address, {"0.0.0.0/8", "10.0.0.0/8", "100.64.0.0/10", "127.0.0.0/8", "169.254.0.0/16",
-                                  "172.16.0.0/12", "192.0.0.0/24", "192.168.0.0/16", "198.18.0.0/15", "224.0.0.0/4",
-                                  "240.0.0.0/4"});
+        return !inAnyOf(address,
+                        {"0.0.0.0/8", "10.0.0.0/8", "100.64.0.0/10", "127.0.0.0/8", "169.254.0.0/16", "172.16.0.0/12",
+                         "192.0.0.0/24", "192.168.0.0/16", "198.18.0.0/15", "224.0.0.0/4", "240.0.0.0/4"});
     }
     if (address.protocol() != QAbstractSocket::IPv6Protocol)
         return false;

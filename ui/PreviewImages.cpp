@@ -8,8 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -155,7 +155,8 @@ void PreviewImages::arrived(const QString& name, QNetworkReply* reply)
             return fail(name);
         QMovie* movie = image->movie.get();
         connect(movie, &QMovie::frameChanged, this, [this, image, movie] {
-            const bool sizeChanged = image->state != State::Shown || image->frame.size() != movie->currentImage().size();
+            const bool sizeChanged = image->state != State::Shown
+                                     || image->frame.size() != movie->currentImage().size();
             image->frame = movie->currentImage();
             image->state = State::Shown;
             emit changed(sizeChanged);

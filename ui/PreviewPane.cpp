@@ -70,8 +70,8 @@ void PreviewPane::load()
     if (readable)
         setHtml(text);
     else
-        setPlainText(tr("Не удаётся показать %1: %2").arg(QDir::toNativeSeparators(file.fileName()),
-                                                          file.errorString()));
+        setPlainText(
+            tr("Не удаётся показать %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     m_images->load(*document());
     emit shown();
 }
