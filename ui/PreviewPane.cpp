@@ -25,6 +25,11 @@ PreviewPane::PreviewPane(QWidget* parent)
     viewport()->setAcceptDrops(false);
     // As the empty browser looks: its white page, without a frame of its own.
     setFrameShape(QFrame::NoFrame);
+    // The margin browsers give a page, and their wrapping: at word boundaries only, a longer word
+    // runs on. (Wrapping anywhere as a fallback costs time that grows with the square of a word's
+    // length: a pasted megabyte would hold the window for minutes.)
+    document()->setDocumentMargin(8);
+    setWordWrapMode(QTextOption::WordWrap);
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, m_images);
     connect(m_images, &PreviewImages::changed, this, [this](bool sizeChanged) {
         if (sizeChanged)
