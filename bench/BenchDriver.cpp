@@ -230,6 +230,12 @@ int main(int argc, char** argv)
         {QStringLiteral("click_to_file_closed_ns"), QStringLiteral("click on Button1 to the result file closed")},
         {QStringLiteral("click_to_banner_loaded_ns"),
          QStringLiteral("click on Button1 to the banner loaded in the pane")},
+        {QStringLiteral("long_paste_ns"),
+         QStringLiteral("paste of a 1 MB site address without blanks into Edit1, to Edit1 painted")},
+        {QStringLiteral("long_click_to_painted_ns"),
+         QStringLiteral("click on Button1 with that address to the window painted")},
+        {QStringLiteral("long_page_down_ns"), QStringLiteral("PageDown in Memo1 to Memo1 painted (mean of 10)")},
+        {QStringLiteral("long_copy_ns"), QStringLiteral("select all and copy in Memo1 to Memo1 painted")},
     };
     printTable(QStringLiteral("Start"), variants, {QStringLiteral("first_paint")}, names, 1e6, "ms");
     if (session) {
@@ -240,6 +246,10 @@ int main(int argc, char** argv)
         printTable(QStringLiteral("Generate"), variants,
                    {QStringLiteral("click_returned_ns"), QStringLiteral("click_to_file_closed_ns"),
                     QStringLiteral("click_to_banner_loaded_ns")},
+                   names, 1e6, "ms");
+        printTable(QStringLiteral("Generate with a 1 MB site address"), variants,
+                   {QStringLiteral("long_paste_ns"), QStringLiteral("long_click_to_painted_ns"),
+                    QStringLiteral("long_page_down_ns"), QStringLiteral("long_copy_ns")},
                    names, 1e6, "ms");
     }
     return 0;
