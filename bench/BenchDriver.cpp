@@ -98,7 +98,8 @@ void printTable(const QString& title, const std::vector<Variant>& variants, cons
             if (m < 0)
                 std::printf(" – |");
             else
-                std::printf(" %.3g %s (n=%zu) |", m / scale, unit, found->second.size());
+                std::printf(m / scale < 1000 ? " %.3g %s (n=%zu) |" : " %.0f %s (n=%zu) |", m / scale, unit,
+                            found->second.size());
         }
         for (std::size_t i = 1; i < variants.size(); ++i) {
             if (medians[0] > 0 && medians[i] >= 0)
