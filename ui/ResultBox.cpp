@@ -46,8 +46,8 @@ void appendResultBoxLine(QPlainTextEdit* box, const QString& line)
     const int firstBlock = box->document()->isEmpty() ? 0 : box->blockCount();
     box->appendPlainText(line);
     // Once laid out, a block drops its shaping and rebuilds it, for the whole block, at each paint
-    // and cursor move: a third of a second each time for a million characters. Kept, it takes no
-    // more memory than the paint that rebuilds it.
+    // and cursor move: 30 ms and more each time for a million characters. Kept, it takes no more
+    // memory than the paint that rebuilds it.
     for (QTextBlock block = box->document()->findBlockByNumber(firstBlock); block.isValid(); block = block.next())
         block.layout()->setCacheEnabled(true);
 }
