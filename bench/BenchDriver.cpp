@@ -98,7 +98,8 @@ void printTable(const QString& title, const std::vector<Variant>& variants, cons
             if (m < 0)
                 std::printf(" – |");
             else
-                std::printf(" %.3g %s (n=%zu) |", m / scale, unit, found->second.size());
+                std::printf(m / scale < 1000 ? " %.3g %s (n=%zu) |" : " %.0f %s (n=%zu) |", m / scale, unit,
+                            found->second.size());
         }
         for (std::size_t i = 1; i < variants.size(); ++i) {
             if (medians[0] > 0 && medians[i] >= 0)
@@ -233,6 +234,12 @@ int main(int argc, char** argv)
         {QStringLiteral("click_to_file_closed_ns"), QStringLiteral("click on Button1 to the result file closed")},
         {QStringLiteral("click_to_banner_loaded_ns"),
          QStringLiteral("click on Button1 to the banner loaded in the pane")},
+        {QStringLiteral("long_paste_ns"),
+         QStringLiteral("paste of a 1 MB site address without blanks into Edit1, to Edit1 painted")},
+        {QStringLiteral("long_click_to_painted_ns"),
+         QStringLiteral("click on Button1 with that address to the window painted")},
+        {QStringLiteral("long_page_down_ns"), QStringLiteral("PageDown in Memo1 to Memo1 painted (mean of 10)")},
+        {QStringLiteral("long_copy_ns"), QStringLiteral("select all and copy in Memo1 to Memo1 painted")},
     };
     printTable(QStringLiteral("Start"), variants, {QStringLiteral("first_paint")}, names, 1e6, "ms");
     if (session) {
@@ -243,6 +250,10 @@ int main(int argc, char** argv)
         printTable(QStringLiteral("Generate"), variants,
                    {QStringLiteral("click_returned_ns"), QStringLiteral("click_to_file_closed_ns"),
                     QStringLiteral("click_to_banner_loaded_ns")},
+                   names, 1e6, "ms");
+        printTable(QStringLiteral("Generate with a 1 MB site address"), variants,
+                   {QStringLiteral("long_paste_ns"), QStringLiteral("long_click_to_painted_ns"),
+                    QStringLiteral("long_page_down_ns"), QStringLiteral("long_copy_ns")},
                    names, 1e6, "ms");
     }
     return 0;

@@ -1,10 +1,12 @@
 #include "Probe.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -257,12 +259,55 @@ private:
 
     void settleThenFinish()
     {
-        QTimer::singleShot(m_settleMs, this, [] {
+        QTimer::singleShot(m_settleMs, this, [this] {
             const auto [pss, count] = treePss();
             report("generated_pss_kib", pss);
             report("generated_processes", count);
+            generateLong();
             QCoreApplication::quit();
         });
+    }
+
+    // A site address of a million characters without a blank, pasted and generated as a user would;
+    // each step counts until the widgets it changed have painted.
+    void generateLong()
+    {
+        QString address = QStringLiteral("http://example.org/");
+        address.append(QString(1'000'000 - address.size(), u'w'));
+        QGuiApplication::clipboard()->setText(address);
+        // Active, as under a user's hands: the focused field shows its cursor.
+        m_form->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_form))
+            std::fprintf(stderr, "the window did not become active\n");
+        auto* edit = control<QLineEdit>("Edit1");
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        long long start = now();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        edit->repaint();
+        report("long_paste_ns", now() - start);
+
+        // The click takes the focus from Edit1, so the whole window paints.
+        start = now();
+        QTest::mouseClick(control("Button1"), Qt::LeftButton);
+        m_form->repaint();
+        report("long_click_to_painted_ns", now() - start);
+
+        auto* memo = control<QPlainTextEdit>("Memo1");
+        memo->setFocus(Qt::OtherFocusReason);
+        constexpr int pages = 10;
+        start = now();
+        for (int i = 0; i < pages; ++i) {
+            QTest::keyClick(memo, Qt::Key_PageDown);
+            memo->repaint();
+        }
+        report("long_page_down_ns", (now() - start) / pages);
+
+        start = now();
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        memo->repaint();
+        report("long_copy_ns", now() - start);
     }
 
     bool m_session;

@@ -4,6 +4,7 @@
 #include "FocusOrder.h"
 #include "HandlerFailures.h"
 #include "KeyPressHandler.h"
+#include "ResultBox.h"
 #include "ResultContextMenu.h"
 #include "SelectorStyle.h"
 
@@ -47,8 +48,7 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
         selector(kind.position)->setStyle(selectorStyle);
     }
 
-    // Wrapping is on screen only; long addresses without blanks wrap anywhere.
-    ui->Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    clearResultBox(ui->Memo1);
     ui->Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this, &TForm1::Memo1ContextPopup);
 
@@ -169,13 +169,13 @@ bool TForm1::isKindSelected(int position) const
 
 void TForm1::clearResult()
 {
-    ui->Memo1->clear();
+    clearResultBox(ui->Memo1);
     m_shown = {};
 }
 
 void TForm1::appendResultLine(const std::string& line, const BannerKind& kind, const SnippetInputs& inputs)
 {
-    ui->Memo1->appendPlainText(QString::fromLocal8Bit(line));
+    appendResultBoxLine(ui->Memo1, QString::fromLocal8Bit(line));
     m_shown.inputs = inputs;
     m_shown.positions.push_back(kind.position);
 }

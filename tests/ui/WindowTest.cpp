@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -350,6 +351,69 @@ private slots:
         const QByteArray bytes = fileBytes(resultPath());
         QCOMPARE(bytes.count("\r\n"), 1);
         QVERIFY(bytes.endsWith("\r\n"));
+    }
+
+    // A site address of a million characters without a blank, pasted as a user would: the box,
+    // the copy taken from it and the file hold the line as built.
+    void aMegabyteAddressWithoutBlanks()
+    {
+        QString site = QStringLiteral("http://example.org/");
+        site.append(QString(1'000'000 - site.size(), u'w'));
+        QApplication::clipboard()->setText(site);
+        auto* edit = control<QLineEdit>(QStringLiteral("Edit1"));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), site);
+        QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+
+        const std::string line = buildSnippet(BannerCatalogue::at(1),
+                                              {site.toStdString(), "Введите IP", "Введите порт"});
+        auto* memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+        QCOMPARE(memo->toPlainText(), QString::fromStdString(line));
+        QCOMPARE(fileBytes(resultPath()), QByteArray::fromStdString(line + "\r\n"));
+        QVERIFY(memo->document()->firstBlock().layout()->lineCount() > 1);
+        memo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(line));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // On screen a line breaks where it may, between words; only a word longer than the box is
+    // broken inside. The sites are generated in turn; the last one's lines are checked.
+    // clang-format off
+    void theResultBoxWrapsBetweenWords_data()
+    {
+        QTest::addColumn<QStringList>("sites");
+        const QString page = QStringLiteral("http://example.org/index.html");
+        QTest::newRow("an ordinary address") << QStringList{page};
+        QTest::newRow("a long address of short parts") << QStringList{page + QStringLiteral("?q=") + QStringLiteral("part/").repeated(600)};
+        QTest::newRow("after an address without blanks") << QStringList{QString(20'000, u'w'), page};
+    }
+    // clang-format on
+
+    void theResultBoxWrapsBetweenWords()
+    {
+        QFETCH(QStringList, sites);
+        for (const QString& site : sites) {
+            control<QLineEdit>(QStringLiteral("Edit1"))->setText(site);
+            QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+        }
+        const QTextBlock block = control<QPlainTextEdit>(QStringLiteral("Memo1"))->document()->firstBlock();
+        QVERIFY(block.text().contains(sites.last()));
+        const QTextLayout* layout = block.layout();
+        QVERIFY(layout->lineCount() > 2);
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, block.text());
+        QList<int> insideWords;
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const int end = layout->lineAt(i).textStart() + layout->lineAt(i).textLength();
+            breaks.setPosition(end);
+            if (!breaks.isAtBoundary())
+                insideWords << end;
+        }
+        QCOMPARE(insideWords, QList<int>());
     }
 
     void theResultBoxCanBeCopiedButNotTyped()
