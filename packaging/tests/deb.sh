@@ -27,7 +27,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Found by dpkg-shlibdeps from the linked libraries, and named because they are loaded at run time.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for pkg in libqt6webenginewidgets6 libqt6widgets6 libqt6core6 libc6 libstdc++6 \
-           qt6-qpa-plugins libqt6webenginecore6-bin fonts-liberation; do
+           qt6-qpa-plugins qt6-wayland libqt6webenginecore6-bin fonts-liberation; do
     grep -qx "$pkg" <<<"$depends" || { echo "FAIL: Depends lacks $pkg"; fail=1; }
 done
 listing=$(dpkg-deb -c "$deb")
