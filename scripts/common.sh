@@ -3,9 +3,10 @@
 
 KORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Packages that building and running the window need on Debian 12.
+# Packages that building and running the window need on Debian 12: qt6-qpa-plugins and qt6-wayland
+# hold Qt's X11 and Wayland platform plugins.
 KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-                        qt6-qpa-plugins libgl-dev fonts-liberation)
+                        qt6-qpa-plugins qt6-wayland libgl-dev fonts-liberation)
 
 # Installs what of "$@" is missing: with apt-get as root, otherwise names the one command to run.
 korvane_ensure_packages()

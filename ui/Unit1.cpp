@@ -128,6 +128,17 @@ void TForm1::showEvent(QShowEvent* event)
          desktop.top() + std::max(0, (desktop.height() - outer.height()) / 2));
 }
 
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // One size only. Where the title bar offers maximising whatever the window asks for (Qt draws
+    // its own on Wayland desktops without server-side decorations, with that button), the window
+    // takes the normal state back.
+    const Qt::WindowStates resized = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & resized))
+        setWindowState(windowState() & ~resized);
+}
+
 bool TForm1::focusNextPrevChild(bool next)
 {
     return m_focusOrder->moveTab(next);

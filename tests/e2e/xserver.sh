@@ -1,38 +1,15 @@
-# Sourced by the end-to-end tests: a private X server and runtime folder, cleaned up on exit.
+# Sourced by the end-to-end tests that need an X server: a private one, on top of the private
+# session of session.sh, stopped on exit.
 # shellcheck shell=bash
-work=$(mktemp -d)
-xvfb_pid= app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/korvane.log" ] && tail -n 20 "$work/korvane.log" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 exec 5> "$work/display"
 Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
+stop_at_exit+=("$xvfb_pid")
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
-
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# The result file of the one running instance: result.html in its own folder under korvane/, or "".
-result_file() {
-    local file
-    for file in "$XDG_RUNTIME_DIR"/korvane/*/result.html; do
-        [ -f "$file" ] && { echo "$file"; return; }
-    done
-    return 0
-}
-
-# True when no instance folder is left under korvane/.
-no_instance_folder_left() {
-    [ -z "$(ls -A "$XDG_RUNTIME_DIR/korvane" 2>/dev/null)" ]
-}
 
 # The id of the visible window whose name matches, once it is stable, or "" after about 30 s.
 wait_for_window() {
@@ -43,14 +20,6 @@ wait_for_window() {
         previous=$window
         sleep 0.3
     done
-}
-
-# Waits for the program to end and sets exit_status (not in a subshell: wait needs the parent).
-wait_for_exit() {
-    exit_status=0
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    wait "$app_pid" || exit_status=$?
-    app_pid=
 }
 
 # From now on, notes which top-level windows are mapped, unmapped and destroyed (Xvfb's end ends it).

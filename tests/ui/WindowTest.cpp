@@ -27,6 +27,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWindow>
 
 #include <limits>
 #include <memory>
@@ -110,6 +111,25 @@ private slots:
                      widget->objectName() == "CppWebBrowser1" ? QStringLiteral("Пример") : QString());
         QVERIFY(!control<QPushButton>(QStringLiteral("Button1"))->autoDefault());
         QVERIFY(!control<QPushButton>(QStringLiteral("Button1"))->isDefault());
+    }
+
+    // Qt's own title bar on Wayland offers to maximise whatever the window asks for, and a desktop
+    // may make any window full screen: the window keeps its size and the normal state.
+    void aMaximisedStateIsTakenBack_data()
+    {
+        QTest::addColumn<Qt::WindowState>("state");
+        QTest::newRow("maximised") << Qt::WindowMaximized;
+        QTest::newRow("full screen") << Qt::WindowFullScreen;
+    }
+
+    void aMaximisedStateIsTakenBack()
+    {
+        QFETCH(Qt::WindowState, state);
+        // What the title bar's button does.
+        m_form->windowHandle()->setWindowStates(state);
+        QTRY_COMPARE(m_form->windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(m_form->windowState(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(m_form->size(), QSize(594, 392));
     }
 
     void selectorsAreExclusive()
