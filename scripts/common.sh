@@ -18,14 +18,59 @@ korvane_ensure_packages()
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -q >/dev/null || { echo "apt-get update failed" >&2; return 1; }
-        apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null ||
+        korvane_apt_get update -q || { echo "apt-get update failed" >&2; return 1; }
+        korvane_apt_get install -y -q --no-install-recommends "${missing[@]}" ||
             { echo "apt-get install failed for: ${missing[*]}" >&2; return 1; }
     else
         echo "Some Debian packages are missing. Install them, then run this command again:" >&2
         echo "  sudo apt-get install ${missing[*]}" >&2
         return 1
     fi
+}
+
+# How long a package install waits for another package manager (an unattended upgrade, say) to finish.
+KORVANE_PACKAGE_LOCK_TIMEOUT=${KORVANE_PACKAGE_LOCK_TIMEOUT:-600}
+
+# Prints "PID (NAME)" of a process holding one of apt's or dpkg's locks, or nothing.
+korvane_package_lock_holder()
+{
+    local file inode pid
+    for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock; do
+        inode=$(stat -c %i "$file" 2>/dev/null) || continue
+        # /proc/locks: "N: POSIX ADVISORY WRITE PID MAJOR:MINOR:INODE START END"; waiters have "->" after N:.
+        pid=$(awk -v inode="$inode" '$2 != "->" { n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' \
+              /proc/locks 2>/dev/null)
+        [ -n "$pid" ] || continue
+        echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo '?'))"
+        return 0
+    done
+}
+
+# apt-get "$@" with its output kept back unless it fails, waiting up to KORVANE_PACKAGE_LOCK_TIMEOUT
+# seconds for another package manager's locks: apt's own timeout for the dpkg lock; the package lists'
+# lock, which update takes and apt's timeout does not cover, by trying again.
+korvane_apt_get()
+{
+    local deadline=$((SECONDS + KORVANE_PACKAGE_LOCK_TIMEOUT)) holder told= log left
+    local locked='^E: (Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock)'
+    while :; do
+        holder=$(korvane_package_lock_holder)
+        if [ -n "$holder" ] && [ -z "$told" ]; then
+            echo "Waiting up to $KORVANE_PACKAGE_LOCK_TIMEOUT s for another package manager to finish (process $holder holds its lock)..."
+            told=1
+        fi
+        left=$((deadline - SECONDS))
+        [ "$left" -gt 0 ] || left=0
+        log=$(apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>&1 >/dev/null) && return 0
+        if grep -qE "$locked" <<<"$log" && [ "$SECONDS" -lt "$deadline" ]; then
+            sleep 2
+            continue
+        fi
+        printf '%s\n' "$log" >&2
+        ! grep -qE "$locked" <<<"$log" ||
+            echo "Another package manager kept its lock for over $KORVANE_PACKAGE_LOCK_TIMEOUT s; let it finish (or set KORVANE_PACKAGE_LOCK_TIMEOUT), then run this command again." >&2
+        return 1
+    done
 }
 
 # Serves a virtual screen where there is no display: TigerVNC's Xvnc, which can listen on 127.0.0.1 only
