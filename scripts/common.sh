@@ -101,8 +101,9 @@ korvane_launch()
     korvane_launch_headless "$program" "$@"
 }
 
-# The headless run's state, global as the traps use it: its private folder, the X server, the program.
-korvane_work= korvane_xvnc= korvane_app= korvane_closing=
+# The headless run's state, global as the traps use it: its private folder and the descriptor that locks
+# it, the X server, the program.
+korvane_work= korvane_lock= korvane_xvnc= korvane_app= korvane_closing=
 
 korvane_launch_headless()
 {
@@ -115,8 +116,14 @@ korvane_launch_headless()
     trap 'exit 129' HUP
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    # Private (0700): it holds the run's two secrets.
-    korvane_work=$(mktemp -d) || exit 1
+    korvane_headless_sweep
+    # Private (0700): it holds the run's two secrets. Locked while this shell lives, before anything is
+    # written into it, so a later run can tell it from one whose launcher was killed.
+    korvane_work=$(mktemp -d -t korvane-vnc.XXXXXXXX) || exit 1
+    exec {korvane_lock}<"$korvane_work" && flock -n "$korvane_lock" ||
+        { echo "Could not lock the run's folder $korvane_work (flock from util-linux)" >&2; exit 1; }
+    # Killed, this shell runs no trap; its lock goes with it, and this removes the folder then.
+    setsid flock "$korvane_work" rm -rf -- "$korvane_work" {korvane_lock}<&- </dev/null >/dev/null 2>&1 &
 
     # Every local user can reach 127.0.0.1, so the screen asks for a password made for this run alone.
     local password
@@ -140,14 +147,18 @@ korvane_launch_headless()
     # Xvnc picks a free display number and writes it to fd 4 once it accepts clients. It keeps its
     # abstract socket: without it, another user who bound that name first would receive the program's
     # connection and cookie; with it, Xvnc passes over a display whose name is taken. A session of its
-    # own keeps Ctrl+C in the terminal from stopping it before the program has closed.
-    setsid Xvnc -displayfd 4 -auth "$xauthority" -nolisten tcp \
-         -localhost -interface 127.0.0.1 -rfbport "$port" -SecurityTypes VncAuth \
-         -PasswordFile "$korvane_work/passwd" -AlwaysShared \
-         -geometry 1024x768 -depth 24 4>"$korvane_work/display" >"$korvane_work/xvnc.log" 2>&1 &
+    # own keeps Ctrl+C in the terminal from stopping it before the program has closed; the kernel sends
+    # it SIGTERM when this shell, its parent (setsid does not fork here: a background job of a script
+    # leads no process group), dies in any way. -interface alone: -localhost would add [::1].
+    setsid setpriv --pdeathsig TERM Xvnc -displayfd 4 -noreset -auth "$xauthority" -nolisten tcp \
+         -interface 127.0.0.1 -rfbport "$port" -SecurityTypes VncAuth \
+         -PasswordFile "$korvane_work/passwd" -AlwaysShared -geometry 1024x768 -depth 24 \
+         4>"$korvane_work/display" >"$korvane_work/xvnc.log" 2>&1 {korvane_lock}<&- &
     korvane_xvnc=$!
-    local display=
-    while kill -0 "$korvane_xvnc" 2>/dev/null; do
+    echo "$korvane_xvnc" >"$korvane_work/xvnc.pid"
+    local display= _
+    for _ in $(seq 300); do
+        kill -0 "$korvane_xvnc" 2>/dev/null || break
         display=$(cat "$korvane_work/display")
         [ -n "$display" ] && break
         sleep 0.2
@@ -167,7 +178,7 @@ There is no display here, so Korvane runs on the virtual screen :$display, serve
 then point a VNC viewer at localhost:$port and give it this run's password: $password
 Press Ctrl+C here to close Korvane and stop the VNC server.
 MSG
-    XAUTHORITY=$xauthority DISPLAY=":$display" "$program" "$@" &
+    XAUTHORITY=$xauthority DISPLAY=":$display" "$program" "$@" {korvane_lock}<&- &
     korvane_app=$!
     trap korvane_headless_close HUP INT TERM
     # A signal to this shell ends a wait early; the loop waits on until the program has gone.
@@ -179,6 +190,27 @@ MSG
     done
     korvane_app=
     exit "$status"
+}
+
+# Removes what the headless runs of this user left when their launcher was killed: each folder that no
+# launcher holds any more and, should the parent-death signal have missed it, its X server.
+korvane_headless_sweep()
+{
+    local dir pid _
+    for dir in "${TMPDIR:-/tmp}"/korvane-vnc.*; do
+        # Ours, and written into: an empty one may be another run's in the instant before its lock.
+        [ -d "$dir" ] && [ ! -L "$dir" ] && [ -O "$dir" ] && [ -n "$(ls -A "$dir" 2>/dev/null)" ] || continue
+        flock -n "$dir" true 2>/dev/null || continue
+        pid=$(cat "$dir/xvnc.pid" 2>/dev/null) || pid=
+        # Only the server started with this folder's password file, not whatever has that number now.
+        if [ -n "$pid" ] && tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -qxF "$dir/passwd"; then
+            kill -TERM "$pid" 2>/dev/null || true
+            for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+        rm -rf -- "$dir"
+    done
+    return 0
 }
 
 # Asks the program to close on Ctrl+C, SIGTERM or SIGHUP: it closes its window as the close box does,
