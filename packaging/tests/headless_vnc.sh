@@ -10,7 +10,7 @@ command -v Xvnc >/dev/null || { echo "FAIL: Xvnc is missing (Debian package tige
 work=$(mktemp -d)
 launcher= stale_xvnc=
 cleanup() {
-    [ -z "$stale_xvnc" ] || kill -TERM "$stale_xvnc" 2>/dev/null
+    [ -z "$stale_xvnc" ] || kill -TERM "$stale_xvnc" 2>/dev/null || true
     if [ -n "$launcher" ]; then
         kill -TERM "$launcher" 2>/dev/null
         for _ in $(seq 100); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
