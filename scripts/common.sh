@@ -144,6 +144,8 @@ korvane_launch_headless()
         xauth -q -f "$xauthority" nmerge -) && [ -s "$xauthority" ] ||
         { echo "Could not make the X authority file (xauth and mcookie)" >&2; exit 1; }
 
+    # Made here: the background job below opens it only once it runs, maybe after the first look.
+    : >"$korvane_work/display"
     # Xvnc picks a free display number and writes it to fd 4 once it accepts clients. It keeps its
     # abstract socket: without it, another user who bound that name first would receive the program's
     # connection and cookie; with it, Xvnc passes over a display whose name is taken. A session of its
