@@ -1,20 +1,19 @@
 #include "Application.h"
 
-#include "BrowserEngine.h"
-#include "EngineLogging.h"
 #include "ResultLocation.h"
 #include "RuntimeFolder.h"
 #include "TerminationSignals.h"
 
 #include "ui/ErrorBox.h"
 #include "ui/HandlerFailures.h"
-#include "ui/PreviewPane.h"
 #include "ui/Unit1.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSize>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -46,9 +45,33 @@ QIcon applicationIcon()
     return QIcon::fromTheme(QString::fromLatin1(DesktopFileId), embedded);
 }
 
+namespace {
+
+// Sets the application's icon once the window's first paint is on its way to the screen: reading
+// its images and looking up the theme load every image format plugin and probe hundreds of paths.
+class IconAfterFirstPaint : public QObject {
+public:
+    explicit IconAfterFirstPaint(QWidget* window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(applicationIcon()); });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int run(int& argc, char** argv)
 {
-    quietEngineReport();
     settleRuntimeFolder();
     Application app(argc, argv);
     app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
@@ -68,35 +91,22 @@ int run(int& argc, char** argv)
         // Whatever fails while the window is built or first shown, thrown here or in a handler.
         FailureCollector collector;
         try {
-            checkBrowserEngine();
             location = std::make_unique<ResultLocation>();
             form = std::make_unique<TForm1>(location->resultFilePath());
-            // The browser is made right after the first paint, and the icon set then: reading
-            // its images and looking up the theme's load every image format plugin and probe
-            // hundreds of paths. A window without its browser cannot work: a failed start too.
-            auto* pane = form->findChild<PreviewPane*>();
-            QObject::connect(pane, &PreviewPane::browserReady, &app, [&app] { app.setWindowIcon(applicationIcon()); });
-            QObject::connect(
-                pane, &PreviewPane::browserFailed, &app,
-                [&](const QString& message) {
-                    failure = message;
-                    app.exit();
-                },
-                Qt::QueuedConnection);
+            new IconAfterFirstPaint(form.get());
             form->show();
         } catch (...) {
             reportCurrentException();
         }
         failure = collector.take();
     }
-    if (!failure)
-        app.exec();
     if (failure) {
-        // A failed start, before the first paint or when the browser then cannot be made: the box
-        // alone, never the window.
+        // A failed start: the box alone, never the window.
         form.reset();
         showErrorBox(*failure);
+        return 0;
     }
+    app.exec();
     return 0;
 }
 

@@ -183,10 +183,13 @@ int main(int argc, char** argv)
 
     RecordingProxy proxy;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Appended, so flags given to the bench reach the programs too.
+    // The proxy the desktop would set; for an older build with the browser engine, its own flag too.
+    const QString proxyAddress = QStringLiteral("http://127.0.0.1:%1").arg(proxy.serverPort());
+    environment.insert(QStringLiteral("http_proxy"), proxyAddress);
+    environment.remove(QStringLiteral("no_proxy"));
     const QString flags = environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       (flags.isEmpty() ? QString() : flags + u' ') + QString::fromLatin1(proxy.chromiumFlag()));
+                       (flags.isEmpty() ? QString() : flags + u' ') + QStringLiteral("--proxy-server=") + proxyAddress);
 
     QProcessEnvironment paintEnvironment = environment;
     paintEnvironment.insert(QStringLiteral("KORVANE_BENCH_MODE"), QStringLiteral("paint"));

@@ -219,22 +219,21 @@ private:
         report("click_returned_ns", now() - clicked);
         const long long closed = watcher.closedAt();
         report("click_to_file_closed_ns", closed < 0 ? -1 : closed - clicked);
-#if defined(KORVANE_BENCH_ENGINE)
-        // The engine is not linked into the program (it comes from a module loaded at run time),
-        // so neither is it here: the page is found and heard by its class and signal names.
-        QObject* page = nullptr;
+#if defined(KORVANE_BENCH_PREVIEW)
+        // The preview's images, heard by class and signal names: the baseline has no preview.
+        // The proxy always serves the banner, so the first change after the click is it shown.
+        QObject* images = nullptr;
         for (QObject* object : m_form->findChildren<QObject*>()) {
-            if (object->inherits("QWebEnginePage"))
-                page = object;
+            if (object->inherits("korvane::PreviewImages"))
+                images = object;
         }
-        if (!page) {
+        if (!images) {
             report("click_to_banner_loaded_ns", -1);
             settleThenFinish();
             return;
         }
-        // A navigation cut short by the next one ends not ok; the page's load ends after its image.
         m_clicked = clicked;
-        connect(page, SIGNAL(loadFinished(bool)), this, SLOT(pageLoaded(bool)));
+        connect(images, SIGNAL(changed(bool)), this, SLOT(pageLoaded()));
         QTimer::singleShot(20000, this, [this] {
             if (m_loaded)
                 return;
@@ -247,9 +246,9 @@ private:
 #endif
     }
 
-    Q_SLOT void pageLoaded(bool ok)
+    Q_SLOT void pageLoaded()
     {
-        if (!ok || m_loaded)
+        if (m_loaded)
             return;
         m_loaded = true;
         report("click_to_banner_loaded_ns", now() - m_clicked);

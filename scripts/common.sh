@@ -4,7 +4,7 @@
 KORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages that building and running the window need on Debian 12.
-KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-translations-l10n
+KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
                         qt6-qpa-plugins libgl-dev fonts-liberation)
 
 # Installs what of "$@" is missing: with apt-get as root, otherwise names the one command to run.
@@ -90,11 +90,6 @@ korvane_launch()
 {
     local program=$1
     shift
-    if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
-        # The embedded browser cannot keep its sandbox as root.
-        echo "Running as root: the embedded browser's sandbox is off for this run (QTWEBENGINE_DISABLE_SANDBOX=1)." >&2
-        export QTWEBENGINE_DISABLE_SANDBOX=1
-    fi
     if korvane_has_display; then
         exec "$program" "$@"
     fi

@@ -1,52 +1,84 @@
 #include "PreviewPane.h"
-#include "PreviewModule.h"
+#include "PreviewImages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
-#include <QPainter>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QImage>
 #include <QTimer>
-#include <QUrl>
-
-#include <exception>
+#include <QToolTip>
 
 namespace korvane {
 
 PreviewPane::PreviewPane(QWidget* parent)
-    : QWidget(parent)
+    : QTextBrowser(parent)
     , m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    , m_images(new PreviewImages(this))
 {
+    // Links are followed by the desktop's browser alone; the pane itself stays on the result file.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setUndoRedoEnabled(false);
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    // As the empty browser looks: its white page, without a frame of its own.
+    setFrameShape(QFrame::NoFrame);
+    // The margin browsers give a page, and their wrapping: at word boundaries only, a longer word
+    // runs on. (Wrapping anywhere as a fallback costs time that grows with the square of a word's
+    // length: a pasted megabyte would hold the window for minutes.)
+    document()->setDocumentMargin(8);
+    setWordWrapMode(QTextOption::WordWrap);
+    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, m_images);
+    connect(m_images, &PreviewImages::changed, this, [this](bool sizeChanged) {
+        if (sizeChanged)
+            document()->markContentsDirty(0, document()->characterCount());
+        viewport()->update();
+    });
+    connect(this, &QTextBrowser::anchorClicked, this, &PreviewPane::openExternally);
 }
 
-PreviewBrowser* PreviewPane::browser()
-{
-    if (m_browser || m_failed)
-        return m_browser;
-    try {
-        m_browser = makePreviewBrowser(this, [this](const QUrl& url) { openExternally(url); });
-    } catch (const std::exception& e) {
-        m_failed = true;
-        emit browserFailed(QString::fromLocal8Bit(e.what()));
-        return nullptr;
-    }
-    QWidget* view = m_browser->widget();
-    view->setGeometry(rect());
-    const bool focused = hasFocus();
-    setFocusProxy(view);
-    if (focused)
-        view->setFocus(Qt::OtherFocusReason);
-    view->show();
-    emit browserReady();
-    return m_browser;
-}
-
-QUrl PreviewPane::url() const
-{
-    return m_browser ? m_browser->url() : QUrl();
-}
+PreviewPane::~PreviewPane() = default;
 
 void PreviewPane::showPreview(const QString& path)
 {
-    if (PreviewBrowser* shown = browser())
-        shown->showPreview(path);
+    navigate(path);
+    refresh();
+}
+
+void PreviewPane::navigate(const QString& path)
+{
+    m_url = QUrl::fromLocalFile(path);
+    refresh();
+}
+
+void PreviewPane::refresh()
+{
+    // A navigate and the refresh right after it make one load, as in a browser.
+    if (m_url.isEmpty() || m_loadQueued)
+        return;
+    m_loadQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_loadQueued = false;
+        load();
+    });
+}
+
+void PreviewPane::load()
+{
+    QFile file(m_url.toLocalFile());
+    // The file declares no character set: its user texts are in the system's 8-bit encoding.
+    const bool readable = file.open(QIODevice::ReadOnly);
+    const QString text = readable ? QString::fromLocal8Bit(file.readAll()) : QString();
+    document()->setBaseUrl(m_url);
+    if (readable)
+        setHtml(text);
+    else
+        setPlainText(
+            tr("Не удаётся показать %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    m_images->load(*document());
+    emit shown();
 }
 
 void PreviewPane::setExternalOpener(ExternalOpener opener)
@@ -61,22 +93,40 @@ void PreviewPane::openExternally(const QUrl& url) const
         m_opener(url);
 }
 
-void PreviewPane::paintEvent(QPaintEvent*)
+QVariant PreviewPane::loadResource(int type, const QUrl&)
 {
-    // What the empty browser shows: its page's background.
-    QPainter(this).fillRect(rect(), Qt::white);
-    if (!m_browser && !m_browserScheduled) {
-        m_browserScheduled = true;
-        // Runs once this paint has reached the screen.
-        QTimer::singleShot(0, this, [this] { browser(); });
+    if (type == QTextDocument::ImageResource) {
+        QImage nothing(1, 1, QImage::Format_ARGB32);
+        nothing.fill(Qt::transparent);
+        return nothing;
     }
+    return QString(QLatin1String(""));
 }
 
-void PreviewPane::resizeEvent(QResizeEvent* event)
+bool PreviewPane::showHint(QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (m_browser)
-        m_browser->widget()->setGeometry(rect());
+    // The pane's own hint. A title in the file's text is not shown: Qt would render it as rich
+    // text, with images of its own choosing.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (toolTip().isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), toolTip(), this);
+    return true;
+}
+
+bool PreviewPane::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return showHint(event);
+    return QTextBrowser::event(event);
+}
+
+bool PreviewPane::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return showHint(event);
+    return QTextBrowser::viewportEvent(event);
 }
 
 } // namespace korvane

@@ -1,55 +1,66 @@
 #pragma once
 
-#include "PreviewBrowser.h"
+#include <QTextBrowser>
+#include <QUrl>
 
-#include <QWidget>
-
-class QUrl;
+#include <functional>
 
 namespace korvane {
+
+class PreviewImages;
+
+// Where a click on the banner sends an address.
+using ExternalOpener = std::function<void(const QUrl&)>;
 
 // The embedded browser that shows the result file, and with it the live banner image that the
 // monitoring service renders. The program only ever asks it to show a file; it reads nothing back,
 // waits for nothing and is told of no load problem: those show inside the pane alone.
 //
-// The browser itself comes from the engine module, loaded right after the pane's first paint, so
-// that neither loading the engine nor starting it is on the path to the window's first paint;
-// until then the pane paints what the empty browser shows. Anything that needs the browser earlier
-// makes it at once.
-class PreviewPane : public QWidget {
+// It is Qt's own HTML view: the file's text comes from the user's fields and may be hostile, and
+// this view runs no scripts, has no frames, style sheets from elsewhere or fonts to fetch, and goes
+// nowhere of its own. It shows the result file alone; its images come from PreviewImages, and a
+// followed link opens in the desktop's browser.
+class PreviewPane : public QTextBrowser {
     Q_OBJECT
 
 public:
     explicit PreviewPane(QWidget* parent = nullptr);
+    ~PreviewPane() override;
 
-    // Shows the local file as it is now, its banner image fetched anew; returns at once.
+    // Shows the local file as it is now, its images fetched anew: navigate, then refresh. Returns
+    // at once; the file is read as soon as the loop runs on, its images arrive when they arrive.
     void showPreview(const QString& path);
+    void navigate(const QString& path);
+    void refresh();
 
     // Where a click on the banner sends http and https addresses: the desktop's browser, unless
     // a test observes it instead.
     void setExternalOpener(ExternalOpener opener);
     void openExternally(const QUrl& url) const;
 
-    // The browser, made now if it is not there yet; null when the engine module cannot be loaded,
-    // which browserFailed has then reported.
-    PreviewBrowser* browser();
-    // The address shown; empty until the first showPreview.
-    QUrl url() const;
+    // The file shown; empty until the first showPreview.
+    QUrl url() const { return m_url; }
+
+    // The document's own resources (style sheets, background images): nothing is read or fetched.
+    // Without an answer here Qt would read local files and data addresses itself.
+    QVariant loadResource(int type, const QUrl& name) override;
 
 signals:
-    void browserReady();
-    // Without its browser the window cannot work: the program ends with this message.
-    void browserFailed(const QString& message);
+    // The file has been read and put on show; its images may still be on their way.
+    void shown();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    void load();
+    bool showHint(QEvent* event);
+
     ExternalOpener m_opener;
-    PreviewBrowser* m_browser = nullptr; // owned as a child widget
-    bool m_browserScheduled = false;
-    bool m_failed = false;
+    PreviewImages* m_images;
+    QUrl m_url;
+    bool m_loadQueued = false;
 };
 
 } // namespace korvane

@@ -26,10 +26,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || { echo "FAIL: wrong Architecture"; fail=1; }
 # Found by dpkg-shlibdeps from the linked libraries, and named because they are loaded at run time.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for pkg in libqt6webenginewidgets6 libqt6widgets6 libqt6core6 libc6 libstdc++6 \
-           qt6-qpa-plugins libqt6webenginecore6-bin fonts-liberation; do
+for pkg in libqt6widgets6 libqt6network6 libqt6core6 libc6 libstdc++6 qt6-qpa-plugins fonts-liberation; do
     grep -qx "$pkg" <<<"$depends" || { echo "FAIL: Depends lacks $pkg"; fail=1; }
 done
+# The preview is Qt's own HTML view: no browser engine comes with the package.
+if grep -E '^libqt6(webengine|quick|qml)' <<<"$depends"; then echo "FAIL: Depends names a browser engine library"; fail=1; fi
 listing=$(dpkg-deb -c "$deb")
 contents=$(awk '{print $6}' <<<"$listing" | sed 's:^\./usr/::')
 for f in "${korvane_expected_files[@]}"; do

@@ -1,9 +1,7 @@
-# The files the install and the package put under the prefix, relative to it. KORVANE_PREVIEW_MODULE
-# names the engine module's, whose library folder the build chose.
+# The files the install and the package put under the prefix, relative to it.
 # shellcheck shell=bash
 korvane_expected_files=(
     bin/korvane
-    "$KORVANE_PREVIEW_MODULE"
     share/applications/org.korvane.Korvane.desktop
     share/metainfo/org.korvane.Korvane.metainfo.xml
     share/icons/hicolor/16x16/apps/org.korvane.Korvane.png

@@ -50,8 +50,7 @@ start() {
             listening 127.0.0.1 "$candidate" || { port=$candidate; break; }
         done
         [ -n "$port" ] || { echo "FAIL: found no free port"; exit 1; }
-        # The launcher itself must turn the sandbox off as root, so the variable is not passed in.
-        env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u QTWEBENGINE_DISABLE_SANDBOX KORVANE_VNC_PORT="$port" \
+        env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY KORVANE_VNC_PORT="$port" \
             XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" \
             setsid bash -c 'set -euo pipefail; source "$1"; korvane_launch "$2"' launch "$common" "$program" \
             >"$work/out" 2>"$work/err" &
@@ -122,9 +121,6 @@ else failed "listening on port $port: '$sockets', not 127.0.0.1 alone"; fi
 
 grep -qF "ssh -L $port:127.0.0.1:$port " "$work/err" || failed "no SSH tunnel line for port $port"
 grep -qF "VNC viewer at localhost:$port" "$work/err" || failed "no word on the VNC viewer"
-if [ "$(id -u)" -eq 0 ]; then
-    grep -qF "QTWEBENGINE_DISABLE_SANDBOX=1" "$work/err" || failed "as root, no notice that the sandbox is off"
-fi
 
 # The X server: the program's cookie opens it, no cookie does not, neither for this user nor another.
 grep -qF "virtual screen $display," "$work/err" || failed "the program runs on '$display', not on the screen announced"

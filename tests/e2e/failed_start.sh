@@ -1,18 +1,10 @@
 #!/usr/bin/env bash
-# A start that fails (the browser engine, the result file's folder): exactly one error box, no main
-# window left, exit code 0.
-# Usage: failed_start.sh KORVANE MODULE-FILE-NAME
+# A start that fails (the result file's folder cannot be made): exactly one error box, no main window
+# left, exit code 0.
+# Usage: failed_start.sh KORVANE
 set -euo pipefail
-korvane=$1 module=$2
+korvane=$1
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
-
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-
-# Copies of the program without its engine module, and with a file there that is no module.
-mkdir "$work/missing" "$work/broken"
-cp "$korvane" "$work/missing/korvane"
-cp "$korvane" "$work/broken/korvane"
-echo "not a library" >"$work/broken/$module"
 
 # A runtime folder where the result file's folder cannot be made: a file holds its name.
 blocked="$work/blocked-runtime"
@@ -20,12 +12,7 @@ mkdir -m 700 "$blocked"
 : >"$blocked/korvane"
 
 # Each way the start fails: a name, the program, and a NAME=VALUE setting for its environment.
-cases=("helper missing|$korvane|QTWEBENGINEPROCESS_PATH=/nonexistent/QtWebEngineProcess"
-       "resources missing|$korvane|QTWEBENGINE_RESOURCES_PATH=/nonexistent"
-       "module missing|$work/missing/korvane|"
-       "module unloadable|$work/broken/korvane|"
-       "result folder blocked|$korvane|XDG_RUNTIME_DIR=$blocked")
-[ "$(id -u)" -eq 0 ] && cases+=("root with the sandbox on|$korvane|QTWEBENGINE_DISABLE_SANDBOX=0")
+cases=("result folder blocked|$korvane|XDG_RUNTIME_DIR=$blocked")
 
 for entry in "${cases[@]}"; do
     IFS='|' read -r name program setting <<<"$entry"

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The program links no browser engine, Qt Quick or QML library, so the loader has none of them to
-# map and relocate before the window; they come with the engine module, which does link them.
-# Usage: no_engine_linked.sh KORVANE MODULE
+# The program needs no browser engine, Qt Quick or QML library, directly or through another library:
+# its preview is Qt's own HTML view.
+# Usage: no_engine_linked.sh KORVANE
 set -euo pipefail
-korvane=$1 module=$2
-engine='^lib(Qt6WebEngine|Qt6Quick|Qt6Qml)'
-needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+korvane=$1
+engine='lib(Qt6WebEngine|Qt6Quick|Qt6Qml)'
 
-linked=$(needed "$korvane" | grep -E "$engine" || true)
-[ -z "$linked" ] || { echo "FAIL: $korvane links $(echo $linked)"; exit 1; }
-needed "$module" | grep -q '^libQt6WebEngineWidgets' || { echo "FAIL: $module does not link Qt WebEngine"; exit 1; }
-echo "OK: $(needed "$korvane" | tr '\n' ' ')"
+loaded=$(ldd "$korvane" | awk '{print $1}')
+linked=$(grep -E "$engine" <<<"$loaded" || true)
+[ -z "$linked" ] || { echo "FAIL: $korvane needs $(echo $linked)"; exit 1; }
+grep -q '^libQt6Network' <<<"$loaded" || { echo "FAIL: $korvane does not link Qt Network"; exit 1; }
+echo "OK: $(echo $loaded)"

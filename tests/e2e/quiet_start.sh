@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# The terminal stays quiet on a normal start: no browser engine report, no notes about Qt's stand-in
-# for an unset XDG_RUNTIME_DIR. Both still come when Qt's logging rules ask for them, from any of
+# The terminal stays quiet on a normal start: no notes about Qt's stand-in for an unset
+# XDG_RUNTIME_DIR. They still come when Qt's logging rules ask for them, from any of
 # QT_LOGGING_RULES, QT_LOGGING_CONF or a qtlogging.ini; a runtime folder that is not private is
 # reported once, also when Qt's own stand-in is not either.
 # Usage: quiet_start.sh KORVANE
 set -euo pipefail
 korvane=$1
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 mkdir -p "$work/config/QtProject" "$work/shared"
-printf '[Rules]\nqt.webenginecontext.info=true\n' >"$work/config/QtProject/qtlogging.ini"
-printf '[Rules]\nqt.webenginecontext.info=true\n' >"$work/rules.ini"
+printf '[Rules]\nkorvane.runtime.info=true\n' >"$work/config/QtProject/qtlogging.ini"
+printf '[Rules]\nkorvane.runtime.info=true\n' >"$work/rules.ini"
 chmod 755 "$work/shared"
 # Where Qt would stand in for an unset XDG_RUNTIME_DIR, a folder it cannot trust: another user's, or
 # (not being root, we cannot give one away) a link.
@@ -19,28 +18,24 @@ mkdir -p "$work/tmp" "$work/elsewhere"
 planted="$work/tmp/runtime-$(id -un)"
 if [ "$(id -u)" -eq 0 ]; then mkdir -m 700 "$planted" && chown nobody "$planted"; else ln -s "$work/elsewhere" "$planted"; fi
 
-# Starts the program with the given environment changes, waits until its browser engine runs
-# (the report comes before the engine's first helper process), ends it and leaves its output in
-# $work/korvane.log.
+# Starts the program with the given environment changes, waits for its window, ends it and leaves
+# its output in $work/korvane.log.
 start_and_end() {
     env "$@" "$korvane" >"$work/korvane.log" 2>&1 &
     app_pid=$!
     [ -n "$(wait_for_window '^Korvane by Quennick 1\.0$')" ] || fail "$*: the window did not appear"
-    for _ in $(seq 100); do pgrep -P "$app_pid" -f QtWebEngineProcess >/dev/null && break; sleep 0.2; done
-    pgrep -P "$app_pid" -f QtWebEngineProcess >/dev/null || fail "$*: the browser engine did not start"
     kill -TERM "$app_pid"
     wait_for_exit
     [ "$exit_status" -eq 0 ] || fail "$*: exit code $exit_status"
 }
 
 # Each case: the environment changes, then grep patterns the output must (+) or must not (-) match.
-report='^qt\.webenginecontext:'
+note='XDG_RUNTIME_DIR not set'
 cases=(
-    "-u XDG_RUNTIME_DIR|-$report|-QStandardPaths|-korvane\.runtime"
-    "QT_LOGGING_RULES=qt.webenginecontext.info=true|+$report|+Init Parameters"
-    "QT_LOGGING_CONF=$work/rules.ini|+$report"
-    "XDG_CONFIG_HOME=$work/config|+$report"
-    "-u XDG_RUNTIME_DIR QT_LOGGING_RULES=korvane.runtime.info=true|+XDG_RUNTIME_DIR not set|-$report"
+    "-u XDG_RUNTIME_DIR|-QStandardPaths|-korvane\.runtime|-$note"
+    "-u XDG_RUNTIME_DIR QT_LOGGING_RULES=korvane.runtime.info=true|+$note"
+    "-u XDG_RUNTIME_DIR QT_LOGGING_CONF=$work/rules.ini|+$note"
+    "-u XDG_RUNTIME_DIR XDG_CONFIG_HOME=$work/config|+$note"
     "XDG_RUNTIME_DIR=$work/shared|+wrong permissions on runtime directory $work/shared|+as its private runtime folder instead"
     "-u XDG_RUNTIME_DIR TMPDIR=$work/tmp XDG_CACHE_HOME=$work/cache|+XDG_RUNTIME_DIR not set|+runtime directory '$planted' is not|+uses $work/cache/korvane-runtime as its private runtime folder instead"
 )

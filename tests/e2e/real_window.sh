@@ -7,7 +7,6 @@ set -euo pipefail
 korvane=$1 wm_close=$2 banner_proxy=$3 screenshot=$4
 
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 QT_QPA_PLATFORM=offscreen "$banner_proxy" >"$work/proxy.log" 2>"$work/proxy.err" &
 proxy_pid=$!
@@ -15,7 +14,8 @@ trap 'kill "$proxy_pid" 2>/dev/null || true; cleanup' EXIT
 for _ in $(seq 100); do grep -q '^PORT ' "$work/proxy.log" && break; sleep 0.1; done
 port=$(sed -n 's/^PORT //p' "$work/proxy.log")
 [ -n "$port" ] || fail "the banner proxy did not start: $(cat "$work/proxy.err")"
-export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:$port"
+# The desktop's proxy setting, which the preview follows as a browser does.
+export http_proxy="http://127.0.0.1:$port" no_proxy=
 
 watch_windows
 "$korvane" >"$work/korvane.log" 2>&1 &

@@ -5,7 +5,6 @@
 set -euo pipefail
 korvane=$1
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 for signal in INT TERM HUP; do
     "$korvane" >"$work/korvane.log" 2>&1 &

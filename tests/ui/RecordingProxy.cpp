@@ -16,11 +16,6 @@ RecordingProxy::RecordingProxy(QObject* parent)
     });
 }
 
-QByteArray RecordingProxy::chromiumFlag() const
-{
-    return "--proxy-server=http://127.0.0.1:" + QByteArray::number(serverPort());
-}
-
 QByteArray RecordingProxy::imageBytes()
 {
     QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
@@ -44,16 +39,29 @@ void RecordingProxy::serve(QTcpSocket* socket)
     m_requests << QString::fromLatin1(requestLine.value(1));
     emit requested(m_requests.back());
 
-    switch (m_answer) {
-    case Answer::Image: {
-        const QByteArray body = m_image.isEmpty() ? imageBytes() : m_image;
+    const auto answer = [socket](const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
+        socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
+                      + "\r\n\r\n" + body);
+    };
+    const Answer now = m_answer == Answer::Redirect && m_requests.size() > 1 ? Answer::Image : m_answer;
+    switch (now) {
+    case Answer::Image:
         // Cacheable, as the services serve their banners: a stale copy must not stand in.
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=3600\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        answer("200 OK", "Content-Type: image/png\r\nCache-Control: max-age=3600\r\n",
+               m_image.isEmpty() ? imageBytes() : m_image);
         break;
-    }
     case Answer::NotFound:
-        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        answer("404 Not Found", {}, {});
+        break;
+    case Answer::NotAnImage:
+        answer("200 OK", "Content-Type: text/html\r\n", "<html><body>Server not found</body></html>");
+        break;
+    case Answer::TooLarge:
+        // A valid image head, then more than any banner: read no further than the limit.
+        answer("200 OK", "Content-Type: image/png\r\n", imageBytes() + QByteArray(8 * 1024 * 1024, '\0'));
+        break;
+    case Answer::Redirect:
+        answer("302 Found", "Location: " + m_location + "\r\n", {});
         break;
     case Answer::Close:
         socket->abort();

@@ -11,14 +11,13 @@ class RecordingProxy : public QTcpServer {
     Q_OBJECT
 
 public:
-    enum class Answer { Image, NotFound, Close, Stall };
+    enum class Answer { Image, NotFound, NotAnImage, TooLarge, Redirect, Close, Stall };
 
     explicit RecordingProxy(QObject* parent = nullptr);
 
-    // The flag that points the browser engine at this proxy; set it before the engine starts.
-    QByteArray chromiumFlag() const;
-
     void setAnswer(Answer answer) { m_answer = answer; }
+    // Where Answer::Redirect sends the first request; requests after it get the image.
+    void setRedirect(const QByteArray& location) { m_location = location; }
     // Serves these PNG bytes for every image request in place of imageBytes().
     void setImage(const QByteArray& png) { m_image = png; }
     QStringList requests() const { return m_requests; }
@@ -37,6 +36,7 @@ private:
 
     Answer m_answer = Answer::Image;
     QByteArray m_image;
+    QByteArray m_location;
     QStringList m_requests;
     QList<class QTcpSocket*> m_stalled;
 };

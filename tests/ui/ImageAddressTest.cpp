@@ -1,0 +1,70 @@
+// Which image addresses the preview may fetch: the web, never the user's own machine or network.
+#include "ui/ImageAddress.h"
+
+#include <QTest>
+#include <QUrl>
+
+class ImageAddressTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fetchable_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fetchable");
+        // The services' own addresses, and the web at large.
+        QTest::newRow("GameTracker") << "http://cache.gametracker.com/server_info/1.2.3.4:27015/b_560_95_1.png" << true;
+        QTest::newRow("https") << "https://images.example.org/banner.png" << true;
+        QTest::newRow("public IPv4") << "http://93.184.216.34/b.png" << true;
+        QTest::newRow("public IPv6") << "http://[2001:4860:4860::8888]/b.png" << true;
+        QTest::newRow("name that merely starts like a private one") << "http://10.example.org/b.png" << true;
+        QTest::newRow("172.32 is public") << "http://172.32.0.1/b.png" << true;
+        // Other schemes.
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("data") << "data:image/png;base64,AAAA" << false;
+        QTest::newRow("ftp") << "ftp://example.org/b.png" << false;
+        QTest::newRow("resource") << "qrc:/korvane/icons/korvane-16.png" << false;
+        QTest::newRow("relative") << "banner.png" << false;
+        QTest::newRow("no host") << "http:///b.png" << false;
+        // This machine.
+        QTest::newRow("localhost") << "http://localhost/b.png" << false;
+        QTest::newRow("LOCALHOST with a dot") << "http://LOCALHOST./b.png" << false;
+        QTest::newRow("a name under localhost") << "http://router.localhost:8080/b.png" << false;
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1:631/b.png" << false;
+        QTest::newRow("127.1") << "http://127.1/b.png" << false;
+        QTest::newRow("decimal") << "http://2130706433/b.png" << false;
+        QTest::newRow("hexadecimal") << "http://0x7f000001/b.png" << false;
+        QTest::newRow("127.255.255.254") << "http://127.255.255.254/b.png" << false;
+        QTest::newRow("unspecified IPv4") << "http://0.0.0.0/b.png" << false;
+        QTest::newRow("IPv6 loopback") << "http://[::1]/b.png" << false;
+        QTest::newRow("unspecified IPv6") << "http://[::]/b.png" << false;
+        QTest::newRow("IPv4-mapped loopback") << "http://[::ffff:127.0.0.1]/b.png" << false;
+        QTest::newRow("IPv4-compatible loopback") << "http://[::127.0.0.1]/b.png" << false;
+        QTest::newRow("NAT64 of a private address") << "http://[64:ff9b::c0a8:101]/b.png" << false;
+        // The user's network.
+        QTest::newRow("10/8") << "http://10.1.2.3/b.png" << false;
+        QTest::newRow("172.16/12") << "http://172.31.255.1/b.png" << false;
+        QTest::newRow("192.168/16") << "https://192.168.1.1/b.png" << false;
+        QTest::newRow("shared address space") << "http://100.64.0.1/b.png" << false;
+        QTest::newRow("link-local (cloud metadata)") << "http://169.254.169.254/latest/meta-data" << false;
+        QTest::newRow("IPv4-mapped private") << "http://[::ffff:192.168.0.1]/b.png" << false;
+        QTest::newRow("IPv6 link-local") << "http://[fe80::1]/b.png" << false;
+        QTest::newRow("IPv6 unique local") << "http://[fd12:3456::1]/b.png" << false;
+        QTest::newRow("IPv6 site-local") << "http://[fec0::1]/b.png" << false;
+        // Multicast and broadcast.
+        QTest::newRow("IPv4 multicast") << "http://224.0.0.251/b.png" << false;
+        QTest::newRow("IPv6 multicast") << "http://[ff02::1]/b.png" << false;
+        QTest::newRow("broadcast") << "http://255.255.255.255/b.png" << false;
+    }
+
+    void fetchable()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, fetchable);
+        QCOMPARE(korvane::isFetchableImageAddress(QUrl(address)), fetchable);
+    }
+};
+
+QTEST_GUILESS_MAIN(ImageAddressTest)
+
+#include "ImageAddressTest.moc"
