@@ -6,6 +6,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace korvane {
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
@@ -20,6 +25,23 @@ void collectNote(QtMsgType, const QMessageLogContext&, const QString& message)
     collectedNotes->append(message);
 }
 
+// A folder of the user's own in the cache folder, private (0700), for when Qt trusts none: or "".
+QString privateFallbackFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return {};
+    const QString folder = cache + QStringLiteral("/korvane-runtime");
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700);
+    // Made now or on an earlier run: used only as Qt would take it, else it would refuse it again.
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()
+        || (status.st_mode & 07777) != 0700)
+        return {};
+    return folder;
+}
+
 } // namespace
 
 void settleRuntimeFolder()
@@ -28,7 +50,7 @@ void settleRuntimeFolder()
     QStringList notes;
     collectedNotes = &notes;
     const QtMessageHandler previous = qInstallMessageHandler(collectNote);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     qInstallMessageHandler(previous);
     collectedNotes = nullptr;
 
@@ -41,6 +63,10 @@ void settleRuntimeFolder()
         else
             qCInfo(runtimeLog).noquote() << note;
     }
+    // Qt trusts neither the named folder nor its stand-in (one another user owns, say): without a
+    // folder handed on, each later lookup, Qt's own included, would check and warn again.
+    if (folder.isEmpty())
+        folder = privateFallbackFolder();
     if (folder.isEmpty())
         return;
     if (refused)

@@ -19,14 +19,59 @@ korvane_ensure_packages()
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -q >/dev/null || { echo "apt-get update failed" >&2; return 1; }
-        apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null ||
+        korvane_apt_get update -q || { echo "apt-get update failed" >&2; return 1; }
+        korvane_apt_get install -y -q --no-install-recommends "${missing[@]}" ||
             { echo "apt-get install failed for: ${missing[*]}" >&2; return 1; }
     else
         echo "Some Debian packages are missing. Install them, then run this command again:" >&2
         echo "  sudo apt-get install ${missing[*]}" >&2
         return 1
     fi
+}
+
+# How long a package install waits for another package manager (an unattended upgrade, say) to finish.
+KORVANE_PACKAGE_LOCK_TIMEOUT=${KORVANE_PACKAGE_LOCK_TIMEOUT:-600}
+
+# Prints "PID (NAME)" of a process holding one of apt's or dpkg's locks, or nothing.
+korvane_package_lock_holder()
+{
+    local file inode pid
+    for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock; do
+        inode=$(stat -c %i "$file" 2>/dev/null) || continue
+        # /proc/locks: "N: POSIX ADVISORY WRITE PID MAJOR:MINOR:INODE START END"; waiters have "->" after N:.
+        pid=$(awk -v inode="$inode" '$2 != "->" { n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' \
+              /proc/locks 2>/dev/null)
+        [ -n "$pid" ] || continue
+        echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo '?'))"
+        return 0
+    done
+}
+
+# apt-get "$@" with its output kept back unless it fails, waiting up to KORVANE_PACKAGE_LOCK_TIMEOUT
+# seconds for another package manager's locks: apt's own timeout for the dpkg lock; the package lists'
+# lock, which update takes and apt's timeout does not cover, by trying again.
+korvane_apt_get()
+{
+    local deadline=$((SECONDS + KORVANE_PACKAGE_LOCK_TIMEOUT)) holder told= log left
+    local locked='^E: (Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock)'
+    while :; do
+        holder=$(korvane_package_lock_holder)
+        if [ -n "$holder" ] && [ -z "$told" ]; then
+            echo "Waiting up to $KORVANE_PACKAGE_LOCK_TIMEOUT s for another package manager to finish (process $holder holds its lock)..."
+            told=1
+        fi
+        left=$((deadline - SECONDS))
+        [ "$left" -gt 0 ] || left=0
+        log=$(apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>&1 >/dev/null) && return 0
+        if grep -qE "$locked" <<<"$log" && [ "$SECONDS" -lt "$deadline" ]; then
+            sleep 2
+            continue
+        fi
+        printf '%s\n' "$log" >&2
+        ! grep -qE "$locked" <<<"$log" ||
+            echo "Another package manager kept its lock for over $KORVANE_PACKAGE_LOCK_TIMEOUT s; let it finish (or set KORVANE_PACKAGE_LOCK_TIMEOUT), then run this command again." >&2
+        return 1
+    done
 }
 
 # Serves a virtual screen where there is no display: TigerVNC's Xvnc, which can listen on 127.0.0.1 only
@@ -52,8 +97,9 @@ korvane_launch()
     korvane_launch_headless "$program" "$@"
 }
 
-# The headless run's state, global as the traps use it: its private folder, the X server, the program.
-korvane_work= korvane_xvnc= korvane_app= korvane_closing=
+# The headless run's state, global as the traps use it: its private folder and the descriptor that locks
+# it, the X server, the program.
+korvane_work= korvane_lock= korvane_xvnc= korvane_app= korvane_closing=
 
 korvane_launch_headless()
 {
@@ -66,8 +112,14 @@ korvane_launch_headless()
     trap 'exit 129' HUP
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    # Private (0700): it holds the run's two secrets.
-    korvane_work=$(mktemp -d) || exit 1
+    korvane_headless_sweep
+    # Private (0700): it holds the run's two secrets. Locked while this shell lives, before anything is
+    # written into it, so a later run can tell it from one whose launcher was killed.
+    korvane_work=$(mktemp -d -t korvane-vnc.XXXXXXXX) || exit 1
+    exec {korvane_lock}<"$korvane_work" && flock -n "$korvane_lock" ||
+        { echo "Could not lock the run's folder $korvane_work (flock from util-linux)" >&2; exit 1; }
+    # Killed, this shell runs no trap; its lock goes with it, and this removes the folder then.
+    setsid flock "$korvane_work" rm -rf -- "$korvane_work" {korvane_lock}<&- </dev/null >/dev/null 2>&1 &
 
     # Every local user can reach 127.0.0.1, so the screen asks for a password made for this run alone.
     local password
@@ -88,17 +140,23 @@ korvane_launch_headless()
         xauth -q -f "$xauthority" nmerge -) && [ -s "$xauthority" ] ||
         { echo "Could not make the X authority file (xauth and mcookie)" >&2; exit 1; }
 
+    # Made here: the background job below opens it only once it runs, maybe after the first look.
+    : >"$korvane_work/display"
     # Xvnc picks a free display number and writes it to fd 4 once it accepts clients. It keeps its
     # abstract socket: without it, another user who bound that name first would receive the program's
     # connection and cookie; with it, Xvnc passes over a display whose name is taken. A session of its
-    # own keeps Ctrl+C in the terminal from stopping it before the program has closed.
-    setsid Xvnc -displayfd 4 -auth "$xauthority" -nolisten tcp \
-         -localhost -interface 127.0.0.1 -rfbport "$port" -SecurityTypes VncAuth \
-         -PasswordFile "$korvane_work/passwd" -AlwaysShared \
-         -geometry 1024x768 -depth 24 4>"$korvane_work/display" >"$korvane_work/xvnc.log" 2>&1 &
+    # own keeps Ctrl+C in the terminal from stopping it before the program has closed; the kernel sends
+    # it SIGTERM when this shell, its parent (setsid does not fork here: a background job of a script
+    # leads no process group), dies in any way. -interface alone: -localhost would add [::1].
+    setsid setpriv --pdeathsig TERM Xvnc -displayfd 4 -noreset -auth "$xauthority" -nolisten tcp \
+         -interface 127.0.0.1 -rfbport "$port" -SecurityTypes VncAuth \
+         -PasswordFile "$korvane_work/passwd" -AlwaysShared -geometry 1024x768 -depth 24 \
+         4>"$korvane_work/display" >"$korvane_work/xvnc.log" 2>&1 {korvane_lock}<&- &
     korvane_xvnc=$!
-    local display=
-    while kill -0 "$korvane_xvnc" 2>/dev/null; do
+    echo "$korvane_xvnc" >"$korvane_work/xvnc.pid"
+    local display= _
+    for _ in $(seq 300); do
+        kill -0 "$korvane_xvnc" 2>/dev/null || break
         display=$(cat "$korvane_work/display")
         [ -n "$display" ] && break
         sleep 0.2
@@ -118,7 +176,7 @@ There is no display here, so Korvane runs on the virtual screen :$display, serve
 then point a VNC viewer at localhost:$port and give it this run's password: $password
 Press Ctrl+C here to close Korvane and stop the VNC server.
 MSG
-    XAUTHORITY=$xauthority DISPLAY=":$display" "$program" "$@" &
+    XAUTHORITY=$xauthority DISPLAY=":$display" "$program" "$@" {korvane_lock}<&- &
     korvane_app=$!
     trap korvane_headless_close HUP INT TERM
     # A signal to this shell ends a wait early; the loop waits on until the program has gone.
@@ -130,6 +188,27 @@ MSG
     done
     korvane_app=
     exit "$status"
+}
+
+# Removes what the headless runs of this user left when their launcher was killed: each folder that no
+# launcher holds any more and, should the parent-death signal have missed it, its X server.
+korvane_headless_sweep()
+{
+    local dir pid _
+    for dir in "${TMPDIR:-/tmp}"/korvane-vnc.*; do
+        # Ours, and written into: an empty one may be another run's in the instant before its lock.
+        [ -d "$dir" ] && [ ! -L "$dir" ] && [ -O "$dir" ] && [ -n "$(ls -A "$dir" 2>/dev/null)" ] || continue
+        flock -n "$dir" true 2>/dev/null || continue
+        pid=$(cat "$dir/xvnc.pid" 2>/dev/null) || pid=
+        # Only the server started with this folder's password file, not whatever has that number now.
+        if [ -n "$pid" ] && tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -qxF "$dir/passwd"; then
+            kill -TERM "$pid" 2>/dev/null || true
+            for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+        rm -rf -- "$dir"
+    done
+    return 0
 }
 
 # Asks the program to close on Ctrl+C, SIGTERM or SIGHUP: it closes its window as the close box does,

@@ -2,13 +2,15 @@
 # Usage: headless_vnc.sh SCRIPTS-COMMON-SH PROGRAM
 # With no display, the run script's launcher serves the window by VNC on 127.0.0.1 only, behind a
 # password, on an X server that admits the program alone; tells how to reach it; and however the
-# program ends, takes the screen down and removes the run's files, closing the program first.
+# program ends, takes the screen down and removes the run's files, closing the program first. Killed
+# itself, it leaves no screen or files behind, and a later run clears what a killed one left.
 set -euo pipefail
 common=$1 program=$2
 command -v Xvnc >/dev/null || { echo "FAIL: Xvnc is missing (Debian package tigervnc-standalone-server)"; exit 1; }
 work=$(mktemp -d)
-launcher=
+launcher= stale_xvnc=
 cleanup() {
+    [ -z "$stale_xvnc" ] || kill -TERM "$stale_xvnc" 2>/dev/null || true
     if [ -n "$launcher" ]; then
         kill -TERM "$launcher" 2>/dev/null
         for _ in $(seq 100); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
@@ -24,7 +26,9 @@ failed() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Says "ok: $2" when nothing failed since the count $1.
 ok_since() { [ "$failures" -ne "$1" ] || echo "ok: $2"; }
 listening() { (exec 3<>"/dev/tcp/$1/$2") 2>/dev/null; }
-mkdir -m 700 "$work/runtime"
+mkdir -m 700 "$work/runtime" "$work/tmp"
+# The run folders of the launchers started here, and those they left.
+run_folders() { ls -d "$work/tmp"/korvane-vnc.* 2>/dev/null || true; }
 # The running instance's result file, in a folder of its own under korvane/, or "".
 result_file() {
     local file
@@ -38,23 +42,28 @@ result_file() {
 # launcher, app (the program's process id), display and xauthority (the program's own), then waits for
 # the window and sets window (empty if it did not come).
 start() {
-    port=
-    for candidate in $(shuf -i 20000-60000 -n 50); do
-        listening 127.0.0.1 "$candidate" || { port=$candidate; break; }
-    done
-    [ -n "$port" ] || { echo "FAIL: found no free port"; exit 1; }
-    # The launcher itself must turn the sandbox off as root, so the variable is not passed in.
-    env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY KORVANE_VNC_PORT="$port" \
-        XDG_RUNTIME_DIR="$work/runtime" \
-        setsid bash -c 'set -euo pipefail; source "$1"; korvane_launch "$2"' launch "$common" "$program" \
-        >"$work/out" 2>"$work/err" &
-    launcher=$!
-    app=
-    for _ in $(seq 300); do
-        app=$(ps -o pid=,comm= --ppid "$launcher" | awk '$2 == "korvane" { print $1 }') || true
-        [ -n "$app" ] && grep -q 'ssh -L' "$work/err" && break
-        kill -0 "$launcher" 2>/dev/null || break
-        sleep 0.2
+    local attempt candidate
+    # A port free when looked at can be taken before the server binds it: then another one.
+    for attempt in 1 2 3 4 5; do
+        port=
+        for candidate in $(shuf -i 20000-60000 -n 50); do
+            listening 127.0.0.1 "$candidate" || { port=$candidate; break; }
+        done
+        [ -n "$port" ] || { echo "FAIL: found no free port"; exit 1; }
+        env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY KORVANE_VNC_PORT="$port" \
+            XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" \
+            setsid bash -c 'set -euo pipefail; source "$1"; korvane_launch "$2"' launch "$common" "$program" \
+            >"$work/out" 2>"$work/err" &
+        launcher=$!
+        app=
+        for _ in $(seq 300); do
+            app=$(ps -o pid=,comm= --ppid "$launcher" | awk '$2 == "korvane" { print $1 }') || true
+            [ -n "$app" ] && grep -q 'ssh -L' "$work/err" && break
+            kill -0 "$launcher" 2>/dev/null || break
+            sleep 0.2
+        done
+        [ -z "$app" ] && ! kill -0 "$launcher" 2>/dev/null && grep -q 'is the port taken?' "$work/err" || break
+        wait "$launcher" || true
     done
     if [ -z "$app" ] || ! grep -q 'ssh -L' "$work/err"; then
         cat "$work/err"
@@ -106,6 +115,9 @@ grep -qE "password: [0-9a-f]{8}$" "$work/err" || failed "no password for this ru
 # Bound to 127.0.0.1 itself, so another loopback address is refused (one on all interfaces would answer).
 if listening 127.0.0.2 "$port"; then failed "the VNC server also answers on 127.0.0.2: it is not bound to 127.0.0.1 only"
 else echo "ok: nothing answers on 127.0.0.2:$port"; fi
+sockets=$(ss -Hltn "sport = :$port" | awk '{ print $4 }' | sort -u | tr '\n' ' ')
+if [ "$sockets" = "127.0.0.1:$port " ]; then echo "ok: the only socket listening on port $port is 127.0.0.1's"
+else failed "listening on port $port: '$sockets', not 127.0.0.1 alone"; fi
 
 grep -qF "ssh -L $port:127.0.0.1:$port " "$work/err" || failed "no SSH tunnel line for port $port"
 grep -qF "VNC viewer at localhost:$port" "$work/err" || failed "no word on the VNC viewer"
@@ -164,6 +176,58 @@ for signal in TERM INT; do
     [ -z "$(ls -A "$work/runtime/korvane" 2>/dev/null)" ] || failed "SIG$signal: the result file or its folder is still there"
     ok_since "$before" "SIG$signal: the program closed (result file removed, exit code 0), then the VNC server stopped"
 done
+
+# Killed, the launcher runs no trap: the X server still goes (the kernel's signal at its parent's
+# death), the program with its screen, and the run's folder with its secrets, within a bounded wait.
+# KILL: to the launcher alone; to its whole process group, as a closed terminal's session could be.
+gone_within() {  # SECONDS CONDITION...: true once the condition fails
+    local _
+    for _ in $(seq $(($1 * 10))); do "${@:2}" || return 0; sleep 0.1; done
+    return 1
+}
+for target in "the launcher alone" "the launcher's process group"; do
+    before=$failures
+    start
+    folder=$(dirname "$xauthority")
+    if [ "$target" = "the launcher alone" ]; then kill -KILL "$launcher"; else kill -KILL -- "-$launcher"; fi
+    wait "$launcher" 2>/dev/null || true
+    launcher=
+    gone_within 10 listening 127.0.0.1 "$port" || failed "$target killed: the VNC server is still up"
+    gone_within 10 test -e "/tmp/.X${display#:}-lock" || failed "$target killed: the screen $display is still there"
+    gone_within 10 test -e "$folder" || failed "$target killed: the run's folder $folder remains"
+    gone_within 30 kill -0 "$app" 2>/dev/null || failed "$target killed: the program is still running"
+    ok_since "$before" "$target killed: no VNC server, screen, program or run's folder remains"
+done
+
+# What a killed run left, should its folder's remover and the kernel's signal have missed (killed with
+# it, say): its folder with the secrets and its X server. The next run clears it, and never another
+# live run's.
+before=$failures
+start
+live=("$launcher" "$port" "$(dirname "$xauthority")" "$display" "$app")
+stale=$work/tmp/korvane-vnc.stale
+mkdir -m 700 "$stale"
+printf 'old\n' | vncpasswd -f >"$stale/passwd"
+cp "$xauthority" "$stale/xauthority"
+stale_port=$(shuf -i 20000-60000 -n 1)
+(setsid Xvnc -displayfd 5 -auth "$stale/xauthority" -nolisten tcp -interface 127.0.0.1 -rfbport "$stale_port" \
+    -SecurityTypes VncAuth -PasswordFile "$stale/passwd" 5>"$stale/display" >/dev/null 2>&1 &
+ echo $! >"$stale/xvnc.pid")
+stale_xvnc=$(cat "$stale/xvnc.pid")
+for _ in $(seq 100); do [ -s "$stale/display" ] && break; sleep 0.1; done
+[ -s "$stale/display" ] || failed "the left-behind X server did not start"
+start
+kill -0 "$stale_xvnc" 2>/dev/null && failed "the next run left the killed run's X server running"
+[ -e "$stale" ] && failed "the next run left the killed run's folder $stale"
+[ -e "${live[2]}" ] || failed "the next run removed the live run's folder ${live[2]}"
+listening 127.0.0.1 "${live[1]}" || failed "the next run stopped the live run's VNC server"
+kill -TERM "$launcher"
+check_stopped "the next run, ended"
+launcher=${live[0]} port=${live[1]} xauthority=${live[2]}/xauthority display=${live[3]} app=${live[4]}
+kill -TERM "$launcher"
+check_stopped "the live run, ended"
+[ -z "$(run_folders)" ] || failed "run folders remain: $(run_folders)"
+ok_since "$before" "a later run removed what a killed run left (folder, X server) and left a live run alone"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "OK: headless start served by VNC on 127.0.0.1, for the program alone, cleaned up however it ends"

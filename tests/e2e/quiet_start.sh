@@ -2,7 +2,7 @@
 # The terminal stays quiet on a normal start: no notes about Qt's stand-in for an unset
 # XDG_RUNTIME_DIR. They still come when Qt's logging rules ask for them, from any of
 # QT_LOGGING_RULES, QT_LOGGING_CONF or a qtlogging.ini; a runtime folder that is not private is
-# reported once.
+# reported once, also when Qt's own stand-in is not either.
 # Usage: quiet_start.sh KORVANE
 set -euo pipefail
 korvane=$1
@@ -12,6 +12,11 @@ mkdir -p "$work/config/QtProject" "$work/shared"
 printf '[Rules]\nkorvane.runtime.info=true\n' >"$work/config/QtProject/qtlogging.ini"
 printf '[Rules]\nkorvane.runtime.info=true\n' >"$work/rules.ini"
 chmod 755 "$work/shared"
+# Where Qt would stand in for an unset XDG_RUNTIME_DIR, a folder it cannot trust: another user's, or
+# (not being root, we cannot give one away) a link.
+mkdir -p "$work/tmp" "$work/elsewhere"
+planted="$work/tmp/runtime-$(id -un)"
+if [ "$(id -u)" -eq 0 ]; then mkdir -m 700 "$planted" && chown nobody "$planted"; else ln -s "$work/elsewhere" "$planted"; fi
 
 # Starts the program with the given environment changes, waits for its window, ends it and leaves
 # its output in $work/korvane.log.
@@ -32,6 +37,7 @@ cases=(
     "-u XDG_RUNTIME_DIR QT_LOGGING_CONF=$work/rules.ini|+$note"
     "-u XDG_RUNTIME_DIR XDG_CONFIG_HOME=$work/config|+$note"
     "XDG_RUNTIME_DIR=$work/shared|+wrong permissions on runtime directory $work/shared|+as its private runtime folder instead"
+    "-u XDG_RUNTIME_DIR TMPDIR=$work/tmp XDG_CACHE_HOME=$work/cache|+XDG_RUNTIME_DIR not set|+runtime directory '$planted' is not|+uses $work/cache/korvane-runtime as its private runtime folder instead"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r -a fields <<<"$entry"

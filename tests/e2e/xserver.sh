@@ -4,7 +4,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Without -noreset the server resets when its last client leaves and refuses connections meanwhile:
+# a program started right after another has ended could meet that.
+Xvfb -displayfd 5 -noreset -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 stop_at_exit+=("$xvfb_pid")
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -25,7 +27,12 @@ wait_for_window() {
 # From now on, notes which top-level windows are mapped, unmapped and destroyed (Xvfb's end ends it).
 watch_windows() {
     stdbuf -oL xev -root -event substructure >"$work/windows.log" 2>&1 &
-    sleep 0.5  # xev has selected the events by then
+    # Until xev has selected the events a window could come unseen; no other client selects them here.
+    for _ in $(seq 100); do
+        xwininfo -root -events | grep -q SubstructureNotify && return
+        sleep 0.1
+    done
+    fail "xev did not start watching the windows: $(cat "$work/windows.log")"
 }
 
 # Fails unless the window WINDOW (a decimal id) is the only ordinary window mapped since
