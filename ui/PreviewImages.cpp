@@ -60,12 +60,21 @@ void drawMissing(QPainter* painter, const QRectF& rect)
 
 PreviewImages::PreviewImages(QObject* parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
 {
-    m_network->setProxyFactory(new SystemProxy);
-    // Nothing of a banner is kept: every Generate shows it live.
-    m_network->setCache(nullptr);
-    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+QNetworkAccessManager* PreviewImages::network()
+{
+    // Made at the first image, not with the window: nothing of the network is on the path to the
+    // first paint.
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        m_network->setProxyFactory(new SystemProxy);
+        // Nothing of a banner is kept: every Generate shows it live.
+        m_network->setCache(nullptr);
+        m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    }
+    return m_network;
 }
 
 PreviewImages::~PreviewImages()
@@ -108,7 +117,7 @@ void PreviewImages::fetch(const QString& name, const QUrl& address)
     request.setMaximumRedirectsAllowed(maxRedirects);
     request.setTransferTimeout(timeoutMs);
     request.setRawHeader("Accept", "image/png,image/gif,image/jpeg,image/*;q=0.8");
-    QNetworkReply* reply = m_network->get(request);
+    QNetworkReply* reply = network()->get(request);
     m_replies << reply;
     connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl& target) {
         // The same rule as for the document's own addresses: no redirect into the local network.

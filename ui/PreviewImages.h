@@ -66,12 +66,13 @@ private:
         QByteArray bytes;
     };
 
+    QNetworkAccessManager* network();
     void fetch(const QString& name, const QUrl& address);
     void arrived(const QString& name, QNetworkReply* reply);
     void fail(const QString& name);
     void stopFetches();
 
-    QNetworkAccessManager* m_network;
+    QNetworkAccessManager* m_network = nullptr;
     // By the image's name as the document gives it.
     QHash<QString, std::shared_ptr<Image>> m_images;
     QList<QNetworkReply*> m_replies;
