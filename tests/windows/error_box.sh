@@ -14,11 +14,11 @@ chown "$wine_user" "$result"
 click "${create_button[@]}"
 box=$(wait_for_window '^Korvaane by Quennick$')
 [ -n "$box" ] || fail "no error box (captioned \"Korvaane by Quennick\") after Создать with a folder at the path"
-xdotool windowfocus --sync "$box"
+timeout 10 xdotool windowfocus --sync "$box"
 xdotool key ctrl+c
 copied=
 for _ in $(seq 50); do
-    copied=$(xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | tr -d '\r' || true)
+    copied=$(timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | tr -d '\r' || true)
     [ -n "$copied" ] && break
     sleep 0.1
 done
@@ -31,7 +31,7 @@ for _ in $(seq 100); do xdotool search --onlyvisible --name '^Korvaane by Quenni
 xdotool search --onlyvisible --name '^Korvaane by Quennick$' >/dev/null 2>&1 && fail "Enter did not close the box"
 
 rmdir "$result"
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window"
 click "${create_button[@]}"
 ansi '<a href="Введите адрес сайта" target="_blank"><img src="http://cache.gametracker.com/server_info/Введите IP:Введите порт/b_560_95_1.png" border="0" width="560" height="95" alt=""/></a>' |
     expect_result "after the folder has gone: "

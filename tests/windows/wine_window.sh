@@ -95,7 +95,7 @@ start_program() {
     app_pid=$!
     window=$(wait_for_window '^Korvane by Quennick 1\.0$')
     [ -n "$window" ] || fail "the window did not appear"
-    xdotool windowfocus --sync "$window"
+    timeout 10 xdotool windowfocus --sync "$window"
     sleep 0.5
 }
 
@@ -148,7 +148,7 @@ $expected"
 
 # Closes the window as a user of Windows does (Alt+F4) and waits for the program's end; sets exit_status.
 close_program() {
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
     xdotool key alt+F4
     exit_status=
     for _ in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
