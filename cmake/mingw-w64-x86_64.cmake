@@ -9,6 +9,14 @@ set(CMAKE_CXX_COMPILER ${KORVANE_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${KORVANE_MINGW_TRIPLET}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${KORVANE_MINGW_TRIPLET})
+# The static Qt for Windows (scripts/build-qt-windows) is searched as part of the target system.
+if(KORVANE_WINDOWS_QT)
+    if(NOT EXISTS ${KORVANE_WINDOWS_QT}/lib/cmake/Qt6/Qt6Config.cmake)
+        message(FATAL_ERROR "There is no Qt for Windows at ${KORVANE_WINDOWS_QT}: run scripts/build-qt-windows "
+                            "first (45-60 minutes the first time on a machine)")
+    endif()
+    list(APPEND CMAKE_FIND_ROOT_PATH ${KORVANE_WINDOWS_QT})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

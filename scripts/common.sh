@@ -92,7 +92,11 @@ korvane_launch()
     local program=$1
     shift
     if korvane_has_display; then
-        exec "$program" "$@"
+        [ ${#korvane_close_command[@]} -gt 0 ] || exec "$program" "$@"
+        # Ctrl+C, SIGTERM or SIGHUP reach the program through the close command.
+        "$program" "$@" &
+        korvane_app=$!
+        korvane_wait_app
     fi
     korvane_launch_headless "$program" "$@"
 }
@@ -100,6 +104,11 @@ korvane_launch()
 # The headless run's state, global as the traps use it: its private folder and the descriptor that locks
 # it, the X server, the program.
 korvane_work= korvane_lock= korvane_xvnc= korvane_app= korvane_closing=
+# The command that asks the program to close as its close box does; empty: SIGTERM does.
+korvane_close_command=()
+# The command that stops what the program left running on the X server (Wine's own processes), run
+# once the program has gone and before the X server stops.
+korvane_stop_command=()
 
 korvane_launch_headless()
 {
@@ -178,6 +187,12 @@ Press Ctrl+C here to close Korvane and stop the VNC server.
 MSG
     XAUTHORITY=$xauthority DISPLAY=":$display" "$program" "$@" {korvane_lock}<&- &
     korvane_app=$!
+    korvane_wait_app
+}
+
+# Waits for the started program, asking it to close on a signal, and exits with its exit code.
+korvane_wait_app()
+{
     trap korvane_headless_close HUP INT TERM
     # A signal to this shell ends a wait early; the loop waits on until the program has gone.
     local status
@@ -217,7 +232,11 @@ korvane_headless_close()
 {
     if [ -z "$korvane_closing" ]; then
         korvane_closing=1
-        kill -TERM "$korvane_app" 2>/dev/null || true
+        if [ ${#korvane_close_command[@]} -gt 0 ]; then
+            "${korvane_close_command[@]}" >/dev/null 2>&1 || kill -TERM "$korvane_app" 2>/dev/null || true
+        else
+            kill -TERM "$korvane_app" 2>/dev/null || true
+        fi
     else
         kill -KILL "$korvane_app" 2>/dev/null || true
     fi
@@ -235,6 +254,7 @@ korvane_headless_stop()
     fi
     # What is left is quick, and stopping halfway would leave the VNC server or the secrets behind.
     trap '' HUP INT TERM
+    [ ${#korvane_stop_command[@]} -eq 0 ] || "${korvane_stop_command[@]}" >/dev/null 2>&1 || true
     if [ -n "$korvane_xvnc" ]; then
         kill -TERM "$korvane_xvnc" 2>/dev/null || true
         wait "$korvane_xvnc" 2>/dev/null || true

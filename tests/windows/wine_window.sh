@@ -1,0 +1,159 @@
+# Sourced by the Windows window tests: the program under Wine on a private X server, the Wine prefix's
+# drive C:, and helpers to drive the window with the mouse and keyboard. Everything is stopped and
+# removed on exit. Expects korvane, wine_run and wine_prefix to be set.
+# shellcheck shell=bash
+
+# Wine gives Windows programs the ANSI code page of its locale: Russian, as the program's users have.
+export KORVANE_WINE_LOCALE=ru_RU.UTF-8
+# Wine's own messages would only clutter the logs read on failure.
+export WINEDEBUG=-all
+
+work=$(mktemp -d)
+xvfb_pid= app_pid= proxy_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null || true
+    "$wine_run" "$wine_prefix" --stop
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/korvane.log" ] && tail -n 20 "$work/korvane.log" >&2
+    exit 1
+}
+
+# As root, Wine runs as nobody (see wine-run).
+wine_user=$(id -un)
+[ "$(id -u)" -eq 0 ] && wine_user=nobody
+
+# The X server admits only clients showing this run's cookie (an entry of family "wild": any display).
+export XAUTHORITY=$work/xauthority
+(umask 077 && : >"$XAUTHORITY" &&
+    printf 'ffff 0000  0000  0012 %s 0010 %s\n' "$(printf MIT-MAGIC-COOKIE-1 | od -An -tx1 | tr -d ' \n')" "$(mcookie)" |
+    xauth -q -f "$XAUTHORITY" nmerge -) && [ -s "$XAUTHORITY" ] || fail "cannot make the X cookie (xauth, mcookie)"
+exec 5>"$work/display"
+Xvfb -displayfd 5 -noreset -auth "$XAUTHORITY" -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+exec 5>&-
+# A Russian user's keyboard, US and Russian layouts, set before Wine reads it: xdotool types Cyrillic
+# by switching the layout, where a key it maps for the moment would be gone before Wine looked it up.
+setxkbmap -layout us,ru || fail "setxkbmap could not set the US and Russian keyboard layouts"
+
+# The prefix is made (and Wine started) before the clock of any wait below runs.
+"$wine_run" "$wine_prefix" || fail "cannot start Wine"
+drive_c=$("$wine_run" "$wine_prefix" --where)/drive_c
+result=$drive_c/result.html
+# Nothing of an earlier run stands in for this run's file.
+rm -rf "$result"
+
+# Text as the program writes it: in the ANSI code page of its Russian Windows, each line ending in CR LF.
+ansi() {
+    printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP1251
+}
+
+# Points Windows' system proxy (Internet Options, "Use a proxy server") at 127.0.0.1:PORT, for every
+# program of the prefix, as the settings Windows keeps per connection.
+use_system_proxy() {
+    local server=127.0.0.1:$1 le32
+    le32() { printf '%02x%02x%02x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+    # Version 0x46 settings, counter 1, flags: a named proxy; then the server, an empty bypass list and
+    # no configuration script, each as a length and its characters.
+    local settings
+    settings=$(le32 0x46)$(le32 1)$(le32 2)$(le32 ${#server})$(printf '%s' "$server" | od -An -tx1 | tr -d ' \n')$(le32 0)$(le32 0)
+    "$wine_run" "$wine_prefix" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
+        /v DefaultConnectionSettings /t REG_BINARY /d "$settings" /f >/dev/null 2>&1 ||
+        fail "cannot set the system proxy in the Wine registry"
+}
+
+# Starts the banner proxy (a Windows program too) and the system proxy setting that leads to it.
+start_banner_proxy() {
+    "$wine_run" "$wine_prefix" "$banner_proxy" >"$work/proxy.log" 2>"$work/proxy.err" &
+    proxy_pid=$!
+    local port=
+    for _ in $(seq 300); do
+        port=$(sed -n 's/^PORT \([0-9]*\).*/\1/p' "$work/proxy.log")
+        [ -n "$port" ] && break
+        kill -0 "$proxy_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$port" ] || fail "the banner proxy did not start: $(cat "$work/proxy.err")"
+    use_system_proxy "$port"
+}
+
+# The proxy's record of requests, "GET address" each, without the CR of Windows' line ends.
+requests() {
+    tr -d '\r' <"$work/proxy.log" | grep '^GET ' || true
+}
+
+start_program() {
+    "$wine_run" "$wine_prefix" "$korvane" >"$work/korvane.log" 2>&1 &
+    app_pid=$!
+    window=$(wait_for_window '^Korvane by Quennick 1\.0$')
+    [ -n "$window" ] || fail "the window did not appear"
+    timeout 10 xdotool windowfocus --sync "$window"
+    sleep 0.5
+}
+
+# The id of the visible window whose name matches, once it is stable, or "" after about 60 s (Wine
+# starts slowly on a busy machine).
+wait_for_window() {
+    local pattern=$1 window= previous=
+    for _ in $(seq 200); do
+        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && [ "$window" = "$previous" ] && { echo "$window"; return; }
+        previous=$window
+        sleep 0.3
+    done
+}
+
+# Clicks at X,Y of the main window's client area.
+click() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+}
+
+# Places of the controls in the window (centres, from the form's layout).
+create_button=(208 364)
+site_field=(496 266)
+ip_field=(496 290)
+port_field=(496 314)
+kind_selector() { echo 430 $((48 + 24 * ($1 - 1))); }
+
+# Replaces the whole text of the field at X,Y by typing TEXT. Delete and the cursor keys are editing
+# keys, which the numeric filter lets through.
+type_into() {
+    click "$1" "$2"
+    xdotool key End shift+Home Delete
+    [ -z "$3" ] || xdotool type --delay 20 "$3"
+}
+
+# Waits until the result file holds exactly the bytes on stdin; fails after about 10 s with both shown.
+expect_result() {
+    local expected
+    expected=$(od -An -c)
+    for _ in $(seq 100); do
+        [ -f "$result" ] && [ "$(od -An -c "$result")" = "$expected" ] && return 0
+        sleep 0.1
+    done
+    [ -f "$result" ] || fail "${1:-}no file at C:\\result.html"
+    fail "${1:-}C:\\result.html holds
+$(od -An -c "$result")
+instead of
+$expected"
+}
+
+# Closes the window as a user of Windows does (Alt+F4) and waits for the program's end; sets exit_status.
+close_program() {
+    timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key alt+F4
+    exit_status=
+    for _ in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within 30 s of Alt+F4"
+    exit_status=0
+    wait "$app_pid" || exit_status=$?
+    app_pid=
+}
