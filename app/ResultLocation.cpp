@@ -1,25 +1,33 @@
 #include "ResultLocation.h"
 
+#include "banner/InstanceFolder.h"
 #include "banner/ResultFile.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
-#if !defined(Q_OS_WIN)
-#include "banner/InstanceFolder.h"
+#if defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 namespace korvane {
-
-#if defined(Q_OS_WIN)
-ResultLocation::ResultLocation()
-    : m_path(windowsResultFilePath)
-{
-}
-#else
 namespace {
 
-std::string runtimeFolder()
+#if defined(Q_OS_WIN)
+// The user's own temporary folder: a standard user may create files there, where the root of the
+// system drive lets only elevated programs do so. Its name may hold any character, hence UTF-8.
+std::string userFolder()
+{
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    QString path = length > 0 && length <= MAX_PATH ? QString::fromWCharArray(folder, int(length)) : QDir::tempPath();
+    path = QDir::toNativeSeparators(path);
+    while (path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+    return path.toUtf8().toStdString();
+}
+#else
+std::string userFolder()
 {
     // $XDG_RUNTIME_DIR, or the private per-user folder Qt makes in its place.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -30,15 +38,16 @@ std::string runtimeFolder()
     }
     return QDir::toNativeSeparators(folder).toLocal8Bit().toStdString();
 }
+#endif
 
 } // namespace
 
 ResultLocation::ResultLocation()
-    : m_folder(std::make_unique<InstanceFolder>(runtimeFolder() + "/" + std::string(instancesFolderName)))
+    : m_folder(std::make_unique<InstanceFolder>(userFolder() + std::string(1, QDir::separator().toLatin1())
+                                                + std::string(instancesFolderName)))
     , m_path(resultFilePathIn(m_folder->path()))
 {
 }
-#endif
 
 ResultLocation::~ResultLocation() = default;
 

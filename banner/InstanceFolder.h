@@ -5,7 +5,8 @@
 
 namespace korvane {
 
-// The folder, in the user's private runtime folder, that holds one folder per running instance.
+// The folder, in the user's private runtime folder (on Windows, the user's temporary folder), that
+// holds one folder per running instance. Paths are UTF-8 on Windows, the locale's bytes elsewhere.
 inline constexpr std::string_view instancesFolderName = "korvane";
 
 // A folder of this running instance's own, inside a folder that all instances share, so that no
@@ -28,7 +29,11 @@ public:
 private:
     std::string m_shared;
     std::string m_path;
-    int m_lock = -1;
+#if defined(_WIN32)
+    void* m_lock = nullptr; // a handle on the folder
+#else
+    int m_lock = -1; // a descriptor of the folder, flock'ed
+#endif
 };
 
 // Removes the instance folders in the shared folder that no running instance holds, with the

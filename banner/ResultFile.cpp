@@ -4,9 +4,14 @@ namespace korvane {
 
 std::string resultFilePathIn(std::string_view folder)
 {
+#if defined(_WIN32)
+    constexpr char separator = '\\';
+#else
+    constexpr char separator = '/';
+#endif
     std::string path(folder);
-    if (!path.empty() && path.back() != '/')
-        path += '/';
+    if (!path.empty() && path.back() != separator)
+        path += separator;
     path += resultFileName;
     return path;
 }

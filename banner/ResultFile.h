@@ -5,11 +5,11 @@
 
 namespace korvane {
 
-// The fixed name of the result file on Windows. Elsewhere the file is result.html in the user's
-// private runtime folder, which the application resolves once at start (see resultFilePathIn).
-inline constexpr std::string_view windowsResultFilePath = "C:\\result.html";
+// The result file is result.html in a folder of the running instance's own (see InstanceFolder),
+// which the application resolves once at start.
 inline constexpr std::string_view resultFileName = "result.html";
 
+// The file's path in the folder, with the system's own separator.
 std::string resultFilePathIn(std::string_view folder);
 
 // Replaces the file whole or not at all: the text goes to a new temporary file in the same folder,

@@ -1,6 +1,7 @@
 // The result file on Windows: the new text goes to a temporary file beside it, which then replaces
 // the result file in one move, so a failure at any point leaves the earlier file whole.
 #include "ResultFile.h"
+#include "WidePath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,22 +19,22 @@ namespace {
 // A folder or a read-only file at the path is not replaced.
 void checkReplaceable(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         cannotCreate(path);
 }
 
 // Creates a file of a name nobody has used, next to the path, shared with nobody while open.
-HANDLE createTemporary(const std::string& path, std::string& temporary)
+HANDLE createTemporary(const std::string& path, std::wstring& temporary)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[40];
         std::snprintf(suffix, sizeof suffix, ".%lx-%x.tmp", GetCurrentProcessId(),
                       ++counter ^ static_cast<unsigned>(GetTickCount64()));
-        temporary = path + suffix;
-        const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+        temporary = widePath(path + suffix);
+        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                         nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return file;
@@ -58,26 +59,26 @@ bool writeAll(HANDLE file, std::string_view text)
 void writeResultFile(const std::string& path, std::string_view text)
 {
     checkReplaceable(path);
-    std::string temporary;
+    std::wstring temporary;
     const HANDLE file = createTemporary(path, temporary);
     if (file == INVALID_HANDLE_VALUE)
         cannotCreate(path);
     const bool complete = writeAll(file, text) && FlushFileBuffers(file);
     const bool closed = CloseHandle(file);
     if (!complete || !closed) {
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(temporary.c_str());
         throw std::runtime_error(std::string(streamWriteErrorMessage));
     }
     // Fails, leaving the file as it was, while another program holds it open.
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
+    if (!MoveFileExW(temporary.c_str(), widePath(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary.c_str());
         cannotCreate(path);
     }
 }
 
 void deleteResultFile(const std::string& path) noexcept
 {
-    DeleteFileA(path.c_str());
+    DeleteFileW(widePath(path).c_str());
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "HandlerFailures.h"
 
 #include "ErrorBox.h"
+#include "PathText.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ void reportCurrentException() noexcept
     try {
         throw;
     } catch (const std::exception& e) {
-        reportFailure(QString::fromLocal8Bit(e.what()));
+        reportFailure(pathText(e.what()));
     } catch (...) {
         reportFailure(QString());
     }

@@ -4,6 +4,7 @@
 #include "FocusOrder.h"
 #include "HandlerFailures.h"
 #include "KeyPressHandler.h"
+#include "PathText.h"
 #include "ResultBox.h"
 #include "ResultContextMenu.h"
 #include "SelectorStyle.h"
@@ -193,5 +194,5 @@ void TForm1::appendResultLine(const std::string& line, const BannerKind& kind, c
 
 void TForm1::showPreview(const std::string& path)
 {
-    ui->CppWebBrowser1->showPreview(QString::fromLocal8Bit(path));
+    ui->CppWebBrowser1->showPreview(pathText(path));
 }

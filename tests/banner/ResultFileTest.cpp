@@ -93,8 +93,12 @@ TEST_F(ResultFileTest, deletionIsSilentWhateverHappens)
 
 TEST(ResultFilePath, isResultHtmlInTheGivenFolder)
 {
+#if defined(_WIN32)
+    EXPECT_EQ(resultFilePathIn("C:\\Users\\Ана\\Temp\\korvane\\run-a1"),
+              "C:\\Users\\Ана\\Temp\\korvane\\run-a1\\result.html");
+    EXPECT_EQ(resultFilePathIn("C:\\Temp\\"), "C:\\Temp\\result.html");
+#else
     EXPECT_EQ(resultFilePathIn("/run/user/1000"), "/run/user/1000/result.html");
     EXPECT_EQ(resultFilePathIn("/run/user/1000/"), "/run/user/1000/result.html");
-    EXPECT_EQ(windowsResultFilePath, "C:\\result.html");
-    EXPECT_EQ(windowsResultFilePath.size(), 14u);
+#endif
 }

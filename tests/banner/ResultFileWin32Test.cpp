@@ -1,14 +1,17 @@
-// Result file cases that need Windows: the fixed C:\result.html, the read-only attribute and a
-// handle that shares the file with nobody. Under Wine, C: is the test prefix's drive_c.
+// Result file cases that need Windows: the wide-character file calls, for a path that holds
+// characters no ANSI code page has (a user's name in the profile path), the read-only attribute and
+// a handle that shares the file with nobody.
 #include "TestFiles.h"
 
 #include "banner/ResultFile.h"
 #include "banner/ResultText.h"
+#include "banner/WidePath.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +22,6 @@ using namespace korvane::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string cPath(windowsResultFilePath);
-const std::string cannotCreateCPath = "Cannot create file C:\\result.html";
 
 // Closes the handle when it goes.
 class Handle {
@@ -53,13 +53,13 @@ private:
 // What another instance does while it writes: hold the file and share it with nobody.
 Handle openUnshared(const std::string& path)
 {
-    return Handle(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    return Handle(CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 DWORD attributesOf(const std::string& path)
 {
-    return GetFileAttributesA(path.c_str());
+    return GetFileAttributesW(widePath(path).c_str());
 }
 
 bool hasAttribute(const std::string& path, DWORD attribute)
@@ -68,55 +68,83 @@ bool hasAttribute(const std::string& path, DWORD attribute)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute) != 0;
 }
 
-// The names of files beside C:\result.html whose names begin with it: temporary files left behind.
-std::vector<std::string> leftovers()
+std::string read(const std::string& path)
 {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA("C:\\result.html*", &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (lstrcmpiA(found.cFileName, "result.html") != 0)
-            names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
+    return readBytes(fs::path(widePath(path)));
 }
 
-// Takes away whatever a case put at C:\result.html or beside it.
-void clearCResult()
+void write(const std::string& path, const std::string& bytes)
 {
-    SetFileAttributesA(cPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(cPath.c_str());
-    DeleteFileA(cPath.c_str());
-    for (const std::string& name : leftovers()) // of an earlier run that ended part way
-        DeleteFileA(("C:\\" + name).c_str());
+    writeBytes(fs::path(widePath(path)), bytes);
 }
+
+// A folder in the user's temporary folder whose name no ANSI code page can spell.
+class UnicodeFolder {
+public:
+    UnicodeFolder()
+    {
+        wchar_t temp[MAX_PATH + 1];
+        GetTempPathW(MAX_PATH + 1, temp);
+        std::random_device seed;
+        path = utf8Path(temp) + "korvane-Пользователь-雪-𝄞-" + std::to_string(seed());
+        CreateDirectoryW(widePath(path).c_str(), nullptr);
+    }
+    ~UnicodeFolder() { RemoveDirectoryW(widePath(path).c_str()); }
+
+    // The names in it but result.html: temporary files left behind.
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(widePath(path + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            const std::string name = utf8Path(found.cFileName);
+            if (name != "." && name != ".." && name != "result.html")
+                names.push_back(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+    std::string path;
+};
 
 class ResultFileWin32Test : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_NE(attributesOf(folder.path), INVALID_FILE_ATTRIBUTES); }
+    void TearDown() override { clear(); }
+
+    // Takes away whatever a case put at the path or beside it.
+    void clear()
     {
-        clearCResult();
-        ASSERT_EQ(attributesOf(cPath), INVALID_FILE_ATTRIBUTES) << "C:\\result.html cannot be cleared";
+        SetFileAttributesW(widePath(cPath).c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveDirectoryW(widePath(cPath).c_str());
+        DeleteFileW(widePath(cPath).c_str());
+        for (const std::string& name : folder.leftovers())
+            DeleteFileW(widePath(folder.path + "\\" + name).c_str());
     }
-    void TearDown() override { clearCResult(); }
+    std::vector<std::string> leftovers() const { return folder.leftovers(); }
+
+    UnicodeFolder folder;
+    const std::string cPath = resultFilePathIn(folder.path);
+    const std::string cannotCreateCPath = "Cannot create file " + cPath;
 };
 
 } // namespace
 
-TEST_F(ResultFileWin32Test, writesCResultHtmlByteForByteAndLeavesNoTail)
+TEST_F(ResultFileWin32Test, writesAUnicodePathByteForByteAndLeavesNoTail)
 {
     const std::string longer = ResultText{{std::string(500, 'x'), "second line"}}.textForm();
     writeResultFile(cPath, longer);
-    EXPECT_EQ(readBytes(cPath), longer);
+    EXPECT_EQ(read(cPath), longer);
 
     const std::string shorter = ResultText{{"<a href=\"Введите\">", ""}}.textForm();
     writeResultFile(cPath, shorter);
-    EXPECT_EQ(readBytes(cPath), shorter);
-    EXPECT_EQ(fs::file_size(cPath), shorter.size());
-    EXPECT_EQ(readBytes("C:/result.html"), shorter); // one file, however the path is spelt
+    EXPECT_EQ(read(cPath), shorter);
+    EXPECT_EQ(fs::file_size(fs::path(widePath(cPath))), shorter.size());
+    EXPECT_EQ(cPath, folder.path + "\\result.html");
 
     // Closed before returning: a handle that shares with nobody gets it at once.
     EXPECT_TRUE(openUnshared(cPath).valid());
@@ -131,7 +159,7 @@ TEST_F(ResultFileWin32Test, refusesWhatItMustNotWriteOverAndDeletesSilently)
 {
     struct Case {
         const char* what;
-        // Puts something at C:\result.html; a returned handle is held until the checks.
+        // Puts something at the path; a returned handle is held until the checks.
         std::function<Handle()> plant;
         // Holds when what was planted is still there as it was.
         std::function<bool()> leftAsItWas;
@@ -139,28 +167,28 @@ TEST_F(ResultFileWin32Test, refusesWhatItMustNotWriteOverAndDeletesSilently)
     const std::string earlier = "earlier\r\n";
     const Case cases[] = {
         {"a folder",
-         [] {
-             CreateDirectoryA(cPath.c_str(), nullptr);
+         [&] {
+             CreateDirectoryW(widePath(cPath).c_str(), nullptr);
              return Handle();
          },
-         [] { return hasAttribute(cPath, FILE_ATTRIBUTE_DIRECTORY); }},
+         [&] { return hasAttribute(cPath, FILE_ATTRIBUTE_DIRECTORY); }},
         {"a read-only file",
          [&] {
-             writeBytes(cPath, earlier);
-             SetFileAttributesA(cPath.c_str(), FILE_ATTRIBUTE_READONLY);
+             write(cPath, earlier);
+             SetFileAttributesW(widePath(cPath).c_str(), FILE_ATTRIBUTE_READONLY);
              return Handle();
          },
-         [&] { return hasAttribute(cPath, FILE_ATTRIBUTE_READONLY) && readBytes(cPath) == earlier; }},
+         [&] { return hasAttribute(cPath, FILE_ATTRIBUTE_READONLY) && read(cPath) == earlier; }},
         {"a file another handle holds without sharing",
          [&] {
-             writeBytes(cPath, earlier);
+             write(cPath, earlier);
              return openUnshared(cPath);
          },
-         [&] { return readBytes(cPath) == earlier; }},
+         [&] { return read(cPath) == earlier; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clearCResult();
+        clear();
         {
             const Handle held = c.plant();
             ASSERT_NE(attributesOf(cPath), INVALID_FILE_ATTRIBUTES);
@@ -173,5 +201,5 @@ TEST_F(ResultFileWin32Test, refusesWhatItMustNotWriteOverAndDeletesSilently)
 
     // The last case's handle is gone now, so the file is written again.
     EXPECT_EQ(failureOf(cPath, "new\r\n"), "");
-    EXPECT_EQ(readBytes(cPath), "new\r\n");
+    EXPECT_EQ(read(cPath), "new\r\n");
 }
