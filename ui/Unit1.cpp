@@ -2,6 +2,7 @@
 #include "ui_Unit1.h"
 
 #include "FocusOrder.h"
+#include "FormFont.h"
 #include "HandlerFailures.h"
 #include "KeyPressHandler.h"
 #include "PathText.h"
@@ -37,6 +38,7 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
     , m_resultFilePath(std::move(resultFilePath))
 {
     ui->setupUi(this);
+    useDescribedFace(this);
 
     // A fixed dialog frame: a close box only, no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows program under Wine, through its real window: with a folder at C:\result.html, "Создать"
+# The Windows program under Wine, through its real window: with a folder at its result file's path, "Создать"
 # shows the error box naming the path (its text read as Windows users copy it, with Ctrl+C); the box
 # is answered with Enter, the folder is left alone, and once it is gone the next "Создать" writes the
 # file. Closing then ends the program with exit code 0.
@@ -22,9 +22,9 @@ for _ in $(seq 50); do
     [ -n "$copied" ] && break
     sleep 0.1
 done
-grep -qxF 'Cannot create file C:\result.html.' <<<"$copied" || fail "the box says:
+grep -qxF "Cannot create file $(windows_path "$result")." <<<"$copied" || fail "the box says:
 $copied"
-[ -d "$result" ] || fail "the folder at C:\\result.html was touched"
+[ -d "$result" ] || fail "the folder at $(windows_path "$result") was touched"
 
 xdotool key Return
 for _ in $(seq 100); do xdotool search --onlyvisible --name '^Korvaane by Quennick$' >/dev/null 2>&1 || break; sleep 0.1; done
@@ -38,4 +38,4 @@ ansi '<a href="Введите адрес сайта" target="_blank"><img src="h
 
 close_program
 [ "$exit_status" -eq 0 ] || fail "exit code $exit_status after Alt+F4"
-echo "error box: \"Cannot create file C:\\result.html.\" for a folder at the path; the next Создать wrote the file; exit code 0"
+echo "error box: \"Cannot create file $(windows_path "$result").\" for a folder at the path; the next Создать wrote the file; exit code 0"

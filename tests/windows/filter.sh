@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program under Wine, through its real window: the IP and port fields keep only digits and
 # full stops of what is typed, the site field keeps everything, Cyrillic as its bytes in the ANSI code
-# page. Each case types the three fields and reads the first kind's line back from C:\result.html.
+# page. Each case types the three fields and reads the first kind's line back from the result file.
 # Usage: filter.sh KORVANE BANNER_PROXY WINE_RUN WINE_PREFIX
 set -euo pipefail
 korvane=$1 banner_proxy=$2 wine_run=$3 wine_prefix=$4

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows program under Wine, through its real window: "Создать" at start writes the first kind's
 # line built from the prompts (Cyrillic in the ANSI code page), each of the nine kinds writes its exact
-# line to C:\result.html, and the preview fetches each line's banner through Windows' system proxy.
-# Closing the window deletes the file and ends the program with exit code 0.
+# line to its result file (in a folder of the window's own in the user's temporary folder), and the
+# preview fetches each line's banner through Windows' system proxy. Closing the window removes that
+# folder and ends the program with exit code 0.
 # Usage: kinds.sh KORVANE BANNER_PROXY WINE_RUN WINE_PREFIX
 set -euo pipefail
 korvane=$1 banner_proxy=$2 wine_run=$3 wine_prefix=$4
@@ -46,5 +47,5 @@ done
 
 close_program
 [ "$exit_status" -eq 0 ] || fail "exit code $exit_status after Alt+F4"
-[ ! -e "$result" ] || fail "C:\\result.html is still there after the window closed"
-echo "nine kinds: exact lines in C:\\result.html, banners fetched through the system proxy; closed with exit code 0"
+[ ! -e "$instance" ] || fail "$(windows_path "$instance") is still there after the window closed"
+echo "nine kinds: exact lines in $(windows_path "$result"), banners fetched through the system proxy; closed with exit code 0, the folder removed"

@@ -10,7 +10,11 @@ export WINEDEBUG=-all
 
 work=$(mktemp -d)
 xvfb_pid= app_pid= proxy_pid=
+# Commands a test adds, run first at exit.
+run_at_exit=()
 cleanup() {
+    local command
+    for command in "${run_at_exit[@]}"; do eval "$command" || true; done
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null || true
     "$wine_run" "$wine_prefix" --stop
@@ -47,9 +51,23 @@ setxkbmap -layout us,ru || fail "setxkbmap could not set the US and Russian keyb
 # The prefix is made (and Wine started) before the clock of any wait below runs.
 "$wine_run" "$wine_prefix" || fail "cannot start Wine"
 drive_c=$("$wine_run" "$wine_prefix" --where)/drive_c
-result=$drive_c/result.html
-# Nothing of an earlier run stands in for this run's file.
-rm -rf "$result"
+# Each window keeps its result file in a folder of its own in the user's temporary folder
+# (C:\users\USER\Temp under Wine): korvane\run-XXXXXX\result.html. Nothing of an earlier run stands
+# in for this run's.
+instances=$drive_c/users/$wine_user/Temp/korvane
+rm -rf "$instances"
+result= instance=
+
+# The instance folders there now, one a line.
+instance_folders() {
+    find "$instances" -mindepth 1 -maxdepth 1 -type d -name 'run-*' 2>/dev/null | sort || true
+}
+
+# The Windows form of a path under drive_c, as the program names it.
+windows_path() {
+    local path=${1#"$drive_c"}
+    printf 'C:%s' "${path//\//\\}"
+}
 
 # Text as the program writes it: in the ANSI code page of its Russian Windows, each line ending in CR LF.
 ansi() {
@@ -90,21 +108,31 @@ requests() {
     tr -d '\r' <"$work/proxy.log" | grep '^GET ' || true
 }
 
+# Starts the program (or the Windows command given, which starts it and waits for its end) and waits
+# for its window; sets app_pid, window, and instance and result (its folder and result file). A window
+# already open is left out of the search by its id.
 start_program() {
-    "$wine_run" "$wine_prefix" "$korvane" >"$work/korvane.log" 2>&1 &
+    local before others
+    before=$(instance_folders)
+    others=$(xdotool search --onlyvisible --name '^Korvane by Quennick 1\.0$' 2>/dev/null || true)
+    [ $# -gt 0 ] || set -- "$korvane"
+    "$wine_run" "$wine_prefix" "$@" >"$work/korvane.log" 2>&1 &
     app_pid=$!
-    window=$(wait_for_window '^Korvane by Quennick 1\.0$')
+    window=$(wait_for_window '^Korvane by Quennick 1\.0$' "$others")
     [ -n "$window" ] || fail "the window did not appear"
+    instance=$(comm -13 <(printf '%s\n' "$before") <(instance_folders) | head -n 1)
+    [ -n "$instance" ] || fail "the window made no folder of its own in $(windows_path "$instances")"
+    result=$instance/result.html
     timeout 10 xdotool windowfocus --sync "$window"
     sleep 0.5
 }
 
 # The id of the visible window whose name matches, once it is stable, or "" after about 60 s (Wine
-# starts slowly on a busy machine).
+# starts slowly on a busy machine). Windows whose ids are in the second argument are left out.
 wait_for_window() {
-    local pattern=$1 window= previous=
+    local pattern=$1 except=${2-} window= previous=
     for _ in $(seq 200); do
-        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | grep -vxF -e "${except:-none}" | head -n 1 || true)
         [ -n "$window" ] && [ "$window" = "$previous" ] && { echo "$window"; return; }
         previous=$window
         sleep 0.3
@@ -139,8 +167,8 @@ expect_result() {
         [ -f "$result" ] && [ "$(od -An -c "$result")" = "$expected" ] && return 0
         sleep 0.1
     done
-    [ -f "$result" ] || fail "${1:-}no file at C:\\result.html"
-    fail "${1:-}C:\\result.html holds
+    [ -f "$result" ] || fail "${1:-}no file at $(windows_path "$result")"
+    fail "${1:-}$(windows_path "$result") holds
 $(od -An -c "$result")
 instead of
 $expected"

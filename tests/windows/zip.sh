@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Windows zip as a user receives it: korvane.exe (stripped, needing no DLL but Windows' own) and
-# its read-me and licence with Windows' line ends, nothing else.
-# Usage: zip.sh BUILD_DIR OBJDUMP NM
+# The Windows zip as a user receives it: korvane.exe (stripped, needing no DLL but Windows' own), its
+# read-me, our licence, Qt's licence and the notices of the third-party code in Qt, texts with Windows'
+# line ends, nothing else. The notices name every library that the Qt build reports as bundled.
+# Usage: zip.sh BUILD_DIR OBJDUMP NM QT_DIR
 set -euo pipefail
-build=$1 objdump=$2 nm=$3
+build=$1 objdump=$2 nm=$3 qt=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -13,13 +14,14 @@ zip=$(find "$work/package" -maxdepth 1 -name 'korvane-*-win64.zip')
 [ -n "$zip" ] || fail "no korvane-*-win64.zip made: $(ls "$work/package")"
 top=$(basename "$zip" .zip)
 entries=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
-[ "$entries" = "$(printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/korvane.exe")" ] ||
+texts=(LICENSE.Qt.GPL-3.0.txt LICENSE.Qt.LGPL-3.0.txt LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt)
+[ "$entries" = "$(printf "$top/%s\n" "${texts[@]}" korvane.exe)" ] ||
     fail "the zip holds:
 $entries"
 unzip -q "$zip" -d "$work/unpacked"
 cd "$work/unpacked/$top"
 
-for text in README.txt LICENSE.txt; do
+for text in "${texts[@]}"; do
     [ "$(grep -c $'\r$' "$text")" -eq "$(wc -l <"$text")" ] || fail "$text has lines without CR LF"
 done
 # The MinGW runtime and Qt are linked in: a DLL of theirs would have to lie beside the program.
@@ -27,4 +29,12 @@ dlls=$("$objdump" -p korvane.exe | sed -n 's/^\s*DLL Name: //p')
 [ -n "$dlls" ] || fail "no imports read from korvane.exe"
 ! grep -Ei '^(lib|qt)' <<<"$dlls" || fail "korvane.exe needs DLLs that Windows does not have"
 "$nm" korvane.exe 2>&1 | grep -q 'no symbols' || fail "korvane.exe is not stripped"
-echo "zip: korvane.exe ($(stat -c %s korvane.exe) bytes, stripped, Windows DLLs only), README.txt, LICENSE.txt"
+# Qt's build installs a CMake package for each third-party library it bundled into its static libraries.
+bundled=$(find "$qt/lib/cmake" -maxdepth 1 -type d -name 'Qt6Bundled*' -printf '%f\n' | sed 's/^Qt6Bundled//' | sort)
+[ -n "$bundled" ] || fail "the Qt at $qt reports no bundled library"
+for library in $bundled; do
+    grep -qi "^- .*$library" THIRD-PARTY-NOTICES.txt || fail "THIRD-PARTY-NOTICES.txt does not name $library, which Qt bundles"
+done
+grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' LICENSE.Qt.LGPL-3.0.txt || fail "LICENSE.Qt.LGPL-3.0.txt is not the LGPL"
+grep -qi 'relink' README.txt || fail "README.txt does not say how to rebuild against another Qt"
+echo "zip: korvane.exe ($(stat -c %s korvane.exe) bytes, stripped, Windows DLLs only), $(stat -c %s "$zip") bytes zipped; ${texts[*]}; notices name the bundled $(echo $bundled)"

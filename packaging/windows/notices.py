@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Writes the third-party notices of a program linked with a static Qt for Windows.
+
+Reads the attribution data that scripts/build-qt-windows keeps beside that Qt (Qt's own
+qt_attribution.json files, the licence files they name, and the list of source files and headers the
+build compiled) and writes, for every entry of which this build compiled something, its name,
+version, home page, licence and copyright, followed by the licence text.
+
+Usage: notices.py ATTRIBUTIONS_DIR OUTPUT
+"""
+import json
+import os
+import sys
+
+
+def entries_of(path):
+    # Qt's files hold raw line breaks inside strings and repeat keys; the last value of a key wins.
+    with open(path, encoding="utf-8") as f:
+        data = json.loads(f.read(), strict=False)
+    return data if isinstance(data, list) else [data]
+
+
+def used(entry, folder, compiled):
+    """Whether the build compiled a file of the entry: one its Path or Files name, or, for entries
+    that name none, any file of its folder."""
+    names = []
+    if "Path" in entry:
+        names.append(entry["Path"])
+    if "Files" in entry:
+        names.extend(entry["Files"].split())
+    if not names:
+        prefix = folder + "/"
+        return any(file.startswith(prefix) for file in compiled)
+    for name in names:
+        path = os.path.normpath(os.path.join(folder, name))
+        if path in compiled or any(file.startswith(path + "/") for file in compiled):
+            return True
+    return False
+
+
+def licence_files(entry):
+    files = entry.get("LicenseFiles") or entry.get("LicenseFile") or []
+    return [files] if isinstance(files, str) else files
+
+
+def main():
+    root, output = sys.argv[1], sys.argv[2]
+    with open(os.path.join(root, "compiled-files.txt"), encoding="utf-8") as f:
+        compiled = {line.strip() for line in f if line.strip()}
+    found = []
+    for folder, _, files in os.walk(os.path.join(root, "src")):
+        if "qt_attribution.json" not in files:
+            continue
+        relative = os.path.relpath(folder, root)
+        for entry in entries_of(os.path.join(folder, "qt_attribution.json")):
+            if used(entry, relative, compiled):
+                found.append((entry, folder))
+    if not found:
+        sys.exit("notices.py: no attribution matches the compiled files in " + root)
+    found.sort(key=lambda item: item[0].get("Name", item[0].get("Id", "")).lower())
+
+    rule = "=" * 78
+    out = [
+        "Third-party software in korvane.exe",
+        "",
+        "korvane.exe contains the Qt libraries, which include the following code of",
+        "others, each under the licence given with it. The list is made from the",
+        "attribution data of the Qt build linked into the program and names every",
+        "part of which that build compiled something.",
+        "",
+    ]
+    out += ["- " + e.get("Name", e.get("Id", "?")) for e, _ in found]
+    for entry, folder in found:
+        out += ["", rule, entry.get("Name", entry.get("Id", "?")), rule]
+        for key, label in (("Version", "Version"), ("Homepage", "Home page"), ("License", "Licence")):
+            if entry.get(key):
+                out.append("%s: %s" % (label, " ".join(str(entry[key]).split())))
+        if entry.get("Copyright"):
+            out += ["", entry["Copyright"].strip()]
+        for name in licence_files(entry):
+            path = os.path.normpath(os.path.join(folder, name))
+            if os.path.isfile(path):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    out += ["", f.read().strip()]
+    text = "\n".join(line.rstrip() for line in "\n".join(out).split("\n")) + "\n"
+    with open(output, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
