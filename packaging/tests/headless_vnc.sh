@@ -1,42 +1,32 @@
 #!/usr/bin/env bash
-# Usage: headless_vnc.sh SCRIPTS-COMMON-SH PROGRAM
+# Usage: headless_vnc.sh SCRIPTS-COMMON-SH PROGRAM SESSION-SH
 # With no display, the run script's launcher serves the window by VNC on 127.0.0.1 only, behind a
 # password, on an X server that admits the program alone; tells how to reach it; and however the
 # program ends, takes the screen down and removes the run's files, closing the program first. Killed
 # itself, it leaves no screen or files behind, and a later run clears what a killed one left.
 set -euo pipefail
 common=$1 program=$2
-command -v Xvnc >/dev/null || { echo "FAIL: Xvnc is missing (Debian package tigervnc-standalone-server)"; exit 1; }
-work=$(mktemp -d)
-launcher= stale_xvnc=
-cleanup() {
-    [ -z "$stale_xvnc" ] || kill -TERM "$stale_xvnc" 2>/dev/null || true
-    if [ -n "$launcher" ]; then
-        kill -TERM "$launcher" 2>/dev/null
-        for _ in $(seq 100); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL -- "-$launcher" 2>/dev/null
-    fi
+source "$3"
+command -v Xvnc >/dev/null || fail "Xvnc is missing (Debian package tigervnc-standalone-server)"
+launcher=
+# Asked to end, the launcher closes the program first; then its whole group goes.
+stop_launcher() {
+    [ -n "$launcher" ] || return 0
+    kill -TERM "$launcher" 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$launcher" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$work"
 }
-trap cleanup EXIT
+run_at_exit+=(stop_launcher)
 
 failures=0
 failed() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Says "ok: $2" when nothing failed since the count $1.
 ok_since() { [ "$failures" -ne "$1" ] || echo "ok: $2"; }
 listening() { (exec 3<>"/dev/tcp/$1/$2") 2>/dev/null; }
-mkdir -m 700 "$work/runtime" "$work/tmp"
+mkdir -m 700 "$work/tmp"
 # The run folders of the launchers started here, and those they left.
 run_folders() { ls -d "$work/tmp"/korvane-vnc.* 2>/dev/null || true; }
-# The running instance's result file, in a folder of its own under korvane/, or "".
-result_file() {
-    local file
-    for file in "$work/runtime"/korvane/*/result.html; do
-        [ -f "$file" ] && { echo "$file"; return; }
-    done
-    return 0
-}
 
 # Starts the launcher in a process group of its own, as a terminal would, on a free port; sets port,
 # launcher, app (the program's process id), display and xauthority (the program's own), then waits for
@@ -49,9 +39,9 @@ start() {
         for candidate in $(shuf -i 20000-60000 -n 50); do
             listening 127.0.0.1 "$candidate" || { port=$candidate; break; }
         done
-        [ -n "$port" ] || { echo "FAIL: found no free port"; exit 1; }
+        [ -n "$port" ] || fail "found no free port"
         env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY KORVANE_VNC_PORT="$port" \
-            XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" \
+            XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="$work/tmp" \
             setsid bash -c 'set -euo pipefail; source "$1"; korvane_launch "$2"' launch "$common" "$program" \
             >"$work/out" 2>"$work/err" &
         launcher=$!
@@ -67,8 +57,7 @@ start() {
     done
     if [ -z "$app" ] || ! grep -q 'ssh -L' "$work/err"; then
         cat "$work/err"
-        echo "FAIL: the launcher did not announce a VNC server and start the program"
-        exit 1
+        fail "the launcher did not announce a VNC server and start the program"
     fi
     local environment
     environment=$(tr '\0' '\n' <"/proc/$app/environ")
@@ -173,7 +162,7 @@ for signal in TERM INT; do
     if [ "$signal" = TERM ]; then kill -TERM "$launcher"; else kill -INT -- "-$launcher"; fi
     check_stopped "SIG$signal"
     [ "$status" -eq 0 ] || failed "SIG$signal: the launcher ended with $status, not the program's 0"
-    [ -z "$(ls -A "$work/runtime/korvane" 2>/dev/null)" ] || failed "SIG$signal: the result file or its folder is still there"
+    no_instance_folder_left || failed "SIG$signal: the result file or its folder is still there"
     ok_since "$before" "SIG$signal: the program closed (result file removed, exit code 0), then the VNC server stopped"
 done
 
@@ -214,6 +203,7 @@ stale_port=$(shuf -i 20000-60000 -n 1)
     -SecurityTypes VncAuth -PasswordFile "$stale/passwd" 5>"$stale/display" >/dev/null 2>&1 &
  echo $! >"$stale/xvnc.pid")
 stale_xvnc=$(cat "$stale/xvnc.pid")
+stop_at_exit+=("$stale_xvnc")
 for _ in $(seq 100); do [ -s "$stale/display" ] && break; sleep 0.1; done
 [ -s "$stale/display" ] || failed "the left-behind X server did not start"
 start

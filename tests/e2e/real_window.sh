@@ -9,8 +9,7 @@ korvane=$1 wm_close=$2 banner_proxy=$3 screenshot=$4
 source "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
 
 QT_QPA_PLATFORM=offscreen "$banner_proxy" >"$work/proxy.log" 2>"$work/proxy.err" &
-proxy_pid=$!
-trap 'kill "$proxy_pid" 2>/dev/null || true; cleanup' EXIT
+stop_at_exit+=("$!")
 for _ in $(seq 100); do grep -q '^PORT ' "$work/proxy.log" && break; sleep 0.1; done
 port=$(sed -n 's/^PORT //p' "$work/proxy.log")
 [ -n "$port" ] || fail "the banner proxy did not start: $(cat "$work/proxy.err")"

@@ -1,18 +1,23 @@
 # Sourced by the end-to-end tests: a private work folder and runtime folder, the program's result
-# file and its end. On exit the program and whatever the test added to stop_at_exit are stopped, in
-# that order, and the folder is removed.
+# file and its end. On exit, whatever the test's outcome, the program (app_pid) is stopped, then each
+# command of run_at_exit is run and each process of stop_at_exit stopped, in the order added, and the
+# folder is removed. The commands run while the processes (the X server among them) still live.
+# A test adds to these lists and sets no EXIT trap of its own.
 # shellcheck shell=bash
 work=$(mktemp -d)
 app_pid=
+run_at_exit=()
 stop_at_exit=()
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    local pid
+end_session() {
+    # Every step runs: a failing one must neither skip the rest nor change the test's exit code.
+    local command pid
+    [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+    for command in "${run_at_exit[@]}"; do eval "$command" || true; done
     for pid in "${stop_at_exit[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
+    rm -rf "$work" || true
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/korvane.log" ] && tail -n 20 "$work/korvane.log" >&2; exit 1; }
+trap end_session EXIT
+fail() { echo "FAIL: $*" >&2; [ -s "$work/korvane.log" ] && tail -n 20 "$work/korvane.log" >&2; exit 1; }
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
