@@ -37,9 +37,7 @@ void useDescribedFace(QWidget* form)
     }
 }
 #else
-void useDescribedFace(QWidget*)
-{
-}
+void useDescribedFace(QWidget*) {}
 #endif
 
 } // namespace korvane

@@ -28,11 +28,13 @@ xdotool getmouselocation >/dev/null 2>&1 || fail "the X server $DISPLAY refuses 
 ! XAUTHORITY=/dev/null xdotool getmouselocation >/dev/null 2>&1 || fail "the X server $DISPLAY admits clients without the cookie"
 
 # The id of the visible window whose name matches, once it is stable, or "" after TRIES looks 0.3 s
-# apart (100 by default: about 30 s).
+# apart (default 100, about 30 s). Windows whose ids are listed in EXCEPT (one a line) are passed over,
+# so a second window of the same name can be told from the first.
 wait_for_window() {
-    local pattern=$1 tries=${2:-100} window= previous=
+    local pattern=$1 tries=${2:-100} except=${3-} window= previous=
     for _ in $(seq "$tries"); do
-        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | grep -vxF -e "${except:-none}" |
+            head -n 1 || true)
         [ -n "$window" ] && [ "$window" = "$previous" ] && { echo "$window"; return; }
         previous=$window
         sleep 0.3

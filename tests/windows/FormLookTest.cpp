@@ -60,7 +60,8 @@ void FormLookTest::takesTheDescribedFaceAtItsTextHeight()
 
     const QFontInfo window(m_form->font());
     qInfo("window face: %s, %g pt", qPrintable(window.family()), window.pointSizeF());
-    QVERIFY2(window.family() == QLatin1String("MS Sans Serif") || window.family() == QLatin1String("Microsoft Sans Serif"),
+    QVERIFY2(window.family() == QLatin1String("MS Sans Serif")
+                 || window.family() == QLatin1String("Microsoft Sans Serif"),
              qPrintable(window.family()));
     QCOMPARE(window.pointSizeF(), 8.0);
     // The described text height at 96 pixels per inch, in the window's own (logical) pixels.
@@ -101,7 +102,8 @@ void FormLookTest::noTextIsCut()
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.rect = edit->rect();
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                                            : 0;
         // The field's own margin of 2 pixels each side, as QLineEdit lays its text out.
         room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).adjusted(2, 0, -2, 0);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -110,7 +112,7 @@ void FormLookTest::noTextIsCut()
         option.initFrom(button);
         option.text = text;
         const auto element = qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
-                                                                   : QStyle::SE_PushButtonContents;
+                                                                 : QStyle::SE_PushButtonContents;
         room = button->style()->subElementRect(element, &option, button);
     }
     QVERIFY2(!text.isEmpty(), qPrintable(name));

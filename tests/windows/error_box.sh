@@ -12,7 +12,7 @@ start_program
 mkdir "$result"
 chown "$wine_user" "$result"
 click "${create_button[@]}"
-box=$(wait_for_window '^Korvaane by Quennick$')
+box=$(wait_for_window '^Korvaane by Quennick$' 200)
 [ -n "$box" ] || fail "no error box (captioned \"Korvaane by Quennick\") after Создать with a folder at the path"
 timeout 10 xdotool windowfocus --sync "$box"
 xdotool key ctrl+c

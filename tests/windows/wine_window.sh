@@ -1,6 +1,6 @@
-# Sourced by the Windows window tests: the program under Wine on a private X server, the Wine prefix's
-# drive C:, and helpers to drive the window with the mouse and keyboard. Everything is stopped and
-# removed on exit. Expects korvane, wine_run and wine_prefix to be set.
+# Sourced by the Windows window tests: the program under Wine on the tests' private X server
+# (tests/e2e/xserver.sh), the Wine prefix's drive C:, and helpers to drive the window with the mouse
+# and keyboard. Everything is stopped and removed on exit. Expects korvane, wine_run and wine_prefix.
 # shellcheck shell=bash
 
 # Wine gives Windows programs the ANSI code page of its locale: Russian, as the program's users have.
@@ -8,42 +8,15 @@ export KORVANE_WINE_LOCALE=ru_RU.UTF-8
 # Wine's own messages would only clutter the logs read on failure.
 export WINEDEBUG=-all
 
-work=$(mktemp -d)
-xvfb_pid= app_pid= proxy_pid=
-# Commands a test adds, run first at exit.
-run_at_exit=()
-cleanup() {
-    local command
-    for command in "${run_at_exit[@]}"; do eval "$command" || true; done
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null || true
-    "$wine_run" "$wine_prefix" --stop
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/korvane.log" ] && tail -n 20 "$work/korvane.log" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xserver.sh"
+proxy_pid=
+# After the program, in this order, while the X server still runs: the banner proxy, then Wine.
+run_at_exit+=('[ -z "$proxy_pid" ] || kill "$proxy_pid" 2>/dev/null' '"$wine_run" "$wine_prefix" --stop')
 
 # As root, Wine runs as nobody (see wine-run).
 wine_user=$(id -un)
 [ "$(id -u)" -eq 0 ] && wine_user=nobody
 
-# The X server admits only clients showing this run's cookie (an entry of family "wild": any display).
-export XAUTHORITY=$work/xauthority
-(umask 077 && : >"$XAUTHORITY" &&
-    printf 'ffff 0000  0000  0012 %s 0010 %s\n' "$(printf MIT-MAGIC-COOKIE-1 | od -An -tx1 | tr -d ' \n')" "$(mcookie)" |
-    xauth -q -f "$XAUTHORITY" nmerge -) && [ -s "$XAUTHORITY" ] || fail "cannot make the X cookie (xauth, mcookie)"
-exec 5>"$work/display"
-Xvfb -displayfd 5 -noreset -auth "$XAUTHORITY" -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-exec 5>&-
 # A Russian user's keyboard, US and Russian layouts, set before Wine reads it: xdotool types Cyrillic
 # by switching the layout, where a key it maps for the moment would be gone before Wine looked it up.
 setxkbmap -layout us,ru || fail "setxkbmap could not set the US and Russian keyboard layouts"
@@ -118,25 +91,14 @@ start_program() {
     [ $# -gt 0 ] || set -- "$korvane"
     "$wine_run" "$wine_prefix" "$@" >"$work/korvane.log" 2>&1 &
     app_pid=$!
-    window=$(wait_for_window '^Korvane by Quennick 1\.0$' "$others")
+    # Wine starts slowly on a busy machine: about 60 s.
+    window=$(wait_for_window '^Korvane by Quennick 1\.0$' 200 "$others")
     [ -n "$window" ] || fail "the window did not appear"
     instance=$(comm -13 <(printf '%s\n' "$before") <(instance_folders) | head -n 1)
     [ -n "$instance" ] || fail "the window made no folder of its own in $(windows_path "$instances")"
     result=$instance/result.html
     timeout 10 xdotool windowfocus --sync "$window"
     sleep 0.5
-}
-
-# The id of the visible window whose name matches, once it is stable, or "" after about 60 s (Wine
-# starts slowly on a busy machine). Windows whose ids are in the second argument are left out.
-wait_for_window() {
-    local pattern=$1 except=${2-} window= previous=
-    for _ in $(seq 200); do
-        window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | grep -vxF -e "${except:-none}" | head -n 1 || true)
-        [ -n "$window" ] && [ "$window" = "$previous" ] && { echo "$window"; return; }
-        previous=$window
-        sleep 0.3
-    done
 }
 
 # Clicks at X,Y of the main window's client area.
