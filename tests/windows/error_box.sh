@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# The Windows program under Wine, through its real window: with a folder at its result file's path, "Создать"
-# shows the error box naming the path (its text read as Windows users copy it, with Ctrl+C); the box
-# is answered with Enter, the folder is left alone, and once it is gone the next "Создать" writes the
-# file. Closing then ends the program with exit code 0.
+# The Windows program under Wine, through its real window, for a user whose temporary folder has a name
+# no ANSI code page can spell (as a user's name in the profile path may): with a folder at its result
+# file's path, "Создать" shows the error box naming the path exactly (its text read as Windows users
+# copy it, with Ctrl+C); the box is answered with Enter, the folder is left alone, and once it is gone
+# the next "Создать" writes the file. Closing then ends the program with exit code 0.
 # Usage: error_box.sh KORVANE BANNER_PROXY WINE_RUN WINE_PREFIX
 set -euo pipefail
 korvane=$1 banner_proxy=$2 wine_run=$3 wine_prefix=$4
 source "$(dirname "${BASH_SOURCE[0]}")/wine_window.sh"
+
+# The user's temporary folder, as Windows keeps it in the user's environment.
+temp_name='Пользователь-雪-𝄞'
+set_temp() {
+    local name
+    for name in TEMP TMP; do
+        "$wine_run" "$wine_prefix" reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$1" /f >/dev/null 2>&1 ||
+            fail "cannot set $name in the Wine registry"
+    done
+}
+mkdir -p "$drive_c/users/$wine_user/Temp/$temp_name"
+[ "$(id -u)" -ne 0 ] || chown "$wine_user" "$drive_c/users/$wine_user/Temp/$temp_name"
+windows_temp='C:\users\'$wine_user'\Temp'
+set_temp "$windows_temp\\$temp_name"
+run_at_exit+=('set_temp "$windows_temp"; rm -rf "$drive_c/users/$wine_user/Temp/$temp_name"')
+instances=$drive_c/users/$wine_user/Temp/$temp_name/korvane
 
 start_program
 mkdir "$result"
