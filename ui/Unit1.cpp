@@ -1,11 +1,14 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "AccessibleTree.h"
 #include "FocusOrder.h"
+#include "FocusRing.h"
 #include "HandlerFailures.h"
 #include "KeyPressHandler.h"
 #include "ResultBox.h"
 #include "ResultContextMenu.h"
+#include "ResultStatus.h"
 #include "SelectorStyle.h"
 
 #include "banner/BannerCatalogue.h"
@@ -35,6 +38,7 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
     , ui(std::make_unique<Ui::TForm1>())
     , m_resultFilePath(std::move(resultFilePath))
 {
+    installAccessibleTree();
     ui->setupUi(this);
 
     // A fixed dialog frame: a close box only, no resizing.
@@ -48,7 +52,16 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
         selector(kind.position)->setStyle(selectorStyle);
     }
 
-    clearResultBox(ui->Memo1);
+    // Screen readers hear the nine as one group, and what a Generate did without moving the focus.
+    new SelectorGroup(QStringLiteral("Вид баннера"),
+                      {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4, ui->RadioButton5,
+                       ui->RadioButton6, ui->RadioButton7, ui->RadioButton8, ui->RadioButton9},
+                      this);
+    m_status = new ResultStatus(ui->CppWebBrowser1, this);
+    // The preview draws no frame of its own, so no focus either.
+    new FocusRing(ui->CppWebBrowser1);
+
+    ui->Memo1->clearLines();
     ui->Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this, &TForm1::Memo1ContextPopup);
 
@@ -180,18 +193,21 @@ bool TForm1::isKindSelected(int position) const
 
 void TForm1::clearResult()
 {
-    clearResultBox(ui->Memo1);
+    ui->Memo1->clearLines();
+    m_status->clearLines();
     m_shown = {};
 }
 
 void TForm1::appendResultLine(const std::string& line, const BannerKind& kind, const SnippetInputs& inputs)
 {
-    appendResultBoxLine(ui->Memo1, QString::fromLocal8Bit(line));
+    ui->Memo1->appendLine(QString::fromLocal8Bit(line));
+    m_status->addLine(QString::fromLocal8Bit(line));
     m_shown.inputs = inputs;
     m_shown.positions.push_back(kind.position);
 }
 
 void TForm1::showPreview(const std::string& path)
 {
+    m_status->previewRequested();
     ui->CppWebBrowser1->showPreview(QString::fromLocal8Bit(path));
 }

@@ -14,7 +14,8 @@ class TForm1;
 
 namespace korvane {
 class FocusOrder;
-}
+class ResultStatus;
+} // namespace korvane
 
 // The main window: nine banner kinds, the three input fields, the Generate button, the result
 // box and the preview. It holds no logic of its own; its handlers call the banner core.
@@ -60,6 +61,7 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     korvane::FocusOrder* m_focusOrder = nullptr;
+    korvane::ResultStatus* m_status = nullptr;
     std::string m_resultFilePath;
     // What Memo1 shows: the latest Generate command's inputs and kinds, for the "copy as" forms.
     korvane::GeneratedBanners m_shown;
