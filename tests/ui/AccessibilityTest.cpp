@@ -15,6 +15,11 @@
 #include <QRadioButton>
 #include <QTest>
 
+// Only to turn accessibility on without a screen reader, as the desktop's bridge does for one.
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 using namespace korvane;
 
 namespace {
@@ -92,7 +97,8 @@ private slots:
     void initTestCase()
     {
         // As when a screen reader runs; the test hears what it would be told.
-        QAccessible::setActive(true);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        QVERIFY(QAccessible::isActive());
         QAccessible::installUpdateHandler(hear);
     }
 
