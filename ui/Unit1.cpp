@@ -10,6 +10,7 @@
 #include "ResultContextMenu.h"
 #include "ResultStatus.h"
 #include "SelectorStyle.h"
+#include "WindowPlacement.h"
 
 #include "banner/BannerCatalogue.h"
 #include "banner/NumericKeyFilter.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QWindow>
 
 using namespace korvane;
 
@@ -134,16 +136,47 @@ void TForm1::showEvent(QShowEvent* event)
     m_placed = true;
     // The first control in tab order has the focus when the window opens.
     m_focusOrder->moveTab(true);
-    // Centred on the whole virtual desktop, never above or left of its origin.
+    // Centred as a whole, frame included. Under X11 the window manager adds its frame only after
+    // the window is shown and then says how large it is: until it has, the window is centred as
+    // if it had none (as it has none without a window manager), and once it has, once more.
+    m_centreOnFrame = true;
+    centre();
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    frameKnown();
+}
+
+void TForm1::frameKnown()
+{
+    if (!m_centreOnFrame)
+        return;
+    if (windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        m_centreOnFrame = false;
+        centre();
+    } else if (frameGeometry().topLeft() != m_centredAt || isActiveWindow()) {
+        // Moved by someone else, or active with no frame to come: the place is no longer ours.
+        m_centreOnFrame = false;
+    }
+}
+
+void TForm1::centre()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const QRect desktop = screen() ? screen()->virtualGeometry() : QRect();
-    const QSize outer = frameGeometry().size();
-    move(desktop.left() + std::max(0, (desktop.width() - outer.width()) / 2),
-         desktop.top() + std::max(0, (desktop.height() - outer.height()) / 2));
+    const QPoint origin = centredFrameOrigin(desktop, size(), frame);
+    m_centredAt = origin;
+    if (frameGeometry().topLeft() != origin)
+        move(origin);
 }
 
 void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        frameKnown();
     // One size only. Where the title bar offers maximising whatever the window asks for (Qt draws
     // its own on Wayland desktops without server-side decorations, with that button), the window
     // takes the normal state back.

@@ -9,6 +9,7 @@
 #include "ui/FocusRing.h"
 #include "ui/HandlerFailures.h"
 #include "ui/Unit1.h"
+#include "ui/WindowPlacement.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -150,6 +151,38 @@ private slots:
         QCOMPARE(checked(), QStringList{"RadioButton7"});
         QTest::mouseClick(control(QStringLiteral("RadioButton7")), Qt::LeftButton);
         QCOMPARE(checked(), QStringList{"RadioButton7"});
+    }
+
+    // The window is centred as a whole, frame and title bar included, once the window manager has
+    // said how large its frame is; without one there is no frame.
+    void theWindowIsCentredFrameIncluded_data()
+    {
+        QTest::addColumn<QRect>("desktop");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("no window manager") << QRect(0, 0, 1280, 800) << QMargins() << QPoint(343, 204);
+        QTest::newRow("title bar and borders") << QRect(0, 0, 1280, 800) << QMargins(1, 20, 1, 1) << QPoint(342, 193);
+        QTest::newRow("a desktop smaller than the window")
+            << QRect(0, 0, 500, 300) << QMargins(4, 30, 4, 4) << QPoint(0, 0);
+        QTest::newRow("a screen left of the primary one")
+            << QRect(-1280, 0, 2560, 1024) << QMargins(1, 20, 1, 1) << QPoint(-1280 + 982, 305);
+    }
+
+    void theWindowIsCentredFrameIncluded()
+    {
+        QFETCH(QRect, desktop);
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, origin);
+        QCOMPARE(centredFrameOrigin(desktop, QSize(594, 392), frame), origin);
+    }
+
+    void theWindowOpensCentred()
+    {
+        const QRect desktop = m_form->screen()->virtualGeometry();
+        const QRect outer = m_form->frameGeometry();
+        QCOMPARE(outer.topLeft(), centredFrameOrigin(desktop, m_form->size(), m_form->windowHandle()->frameMargins()));
+        QVERIFY(std::abs((outer.left() - desktop.left()) - (desktop.right() - outer.right())) <= 1);
+        QVERIFY(std::abs((outer.top() - desktop.top()) - (desktop.bottom() - outer.bottom())) <= 1);
     }
 
     // As a desktop radio button, a selector is chosen by a click anywhere on its designed width,
