@@ -11,12 +11,19 @@ FocusRing::FocusRing(QWidget* control)
     , m_control(control)
 {
     control->installEventFilter(this);
+    // Above the control's own parts (its scroll bars show when the content is wider), whichever
+    // of them shows or comes to the top later.
+    for (QWidget* part : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (part != this)
+            part->installEventFilter(this);
     follow();
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_control) {
+    if (watched != m_control && (event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange)) {
+        raise();
+    } else if (watched == m_control) {
         switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut:

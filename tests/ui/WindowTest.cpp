@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -212,7 +213,10 @@ private slots:
     void thePreviewShowsItsFocus_data()
     {
         QTest::addColumn<QPalette>("palette");
-        QTest::newRow("light") << QApplication::palette();
+        QTest::addColumn<bool>("generated");
+        QTest::newRow("light") << QApplication::palette() << false;
+        // The banner is wider than the pane: its scroll bar shows, under the ring.
+        QTest::newRow("light, with the banner") << QApplication::palette() << true;
         QPalette dark;
         dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
         dark.setColor(QPalette::WindowText, Qt::white);
@@ -222,20 +226,31 @@ private slots:
         dark.setColor(QPalette::ButtonText, Qt::white);
         dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
         dark.setColor(QPalette::HighlightedText, Qt::white);
-        QTest::newRow("dark") << dark;
+        QTest::newRow("dark") << dark << false;
+        QTest::newRow("dark, with the banner") << dark << true;
     }
 
     void thePreviewShowsItsFocus()
     {
         QFETCH(QPalette, palette);
+        QFETCH(bool, generated);
         m_form->setPalette(palette);
-        QWidget* pane = control(QStringLiteral("CppWebBrowser1"));
-        control(QStringLiteral("Button1"))->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(!pane->hasFocus());
-        const QImage without = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        auto* pane = control<QAbstractScrollArea>(QStringLiteral("CppWebBrowser1"));
+        auto* button = control<QPushButton>(QStringLiteral("Button1"));
         pane->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(pane->hasFocus());
+        if (generated) {
+            // Generated with the focus on the pane; the pane lays its scroll bars out anew as the
+            // banner's state changes, which brings them to the top.
+            button->click();
+            QTRY_VERIFY(pane->horizontalScrollBar()->isVisible());
+            QEvent relayout(QEvent::LayoutRequest);
+            QApplication::sendEvent(pane, &relayout);
+        }
         const QImage with = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!pane->hasFocus());
+        const QImage without = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(with.size(), without.size());
 
         const qreal ratio = with.devicePixelRatio();
@@ -260,16 +275,21 @@ private slots:
                     QCOMPARE(QColor(with.pixel(x, y)), highlight);
                     QVERIFY2(distance(with.pixel(x, y), without.pixel(x, y)) > 120,
                              qPrintable(QStringLiteral("no contrast at %1,%2").arg(x).arg(y)));
-                } else if (inside.adjusted(1, 1, -1, -1).contains(logical)) {
+                } else if (!generated && inside.adjusted(1, 1, -1, -1).contains(logical)) {
+                    // (A banner on its way may change what the pane shows meanwhile.)
                     QCOMPARE(with.pixel(x, y), without.pixel(x, y));
                 }
             }
         }
         QVERIFY(ringPixels > 0);
 
-        control(QStringLiteral("Memo1"))->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(!pane->hasFocus());
-        QCOMPARE(pane->grab().toImage().convertToFormat(QImage::Format_RGB32), without);
+        if (!generated) {
+            pane->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(pane->hasFocus());
+            control(QStringLiteral("Memo1"))->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!pane->hasFocus());
+            QCOMPARE(pane->grab().toImage().convertToFormat(QImage::Format_RGB32), without);
+        }
     }
 
     // clang-format off
