@@ -24,7 +24,7 @@ public:
         setFixedSize(size());
         for (const korvane::BannerKind& kind : korvane::BannerCatalogue::all())
             selector(kind.position)->setText(QString::fromLocal8Bit(korvane::bannerCaption(kind)));
-        korvane::clearResultBox(ui.Memo1);
+        ui.Memo1->clearLines();
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         m_path = QDir(folder).filePath(QStringLiteral("result.html")).toLocal8Bit().toStdString();
         connect(ui.Button1, &QPushButton::clicked, this, [this] { korvane::generateSnippets(*this, m_path); });
@@ -43,10 +43,10 @@ private:
     std::string serverIpText() const override { return ui.Edit2->text().toLocal8Bit().toStdString(); }
     std::string serverPortText() const override { return ui.Edit3->text().toLocal8Bit().toStdString(); }
     bool isKindSelected(int position) const override { return selector(position)->isChecked(); }
-    void clearResult() override { korvane::clearResultBox(ui.Memo1); }
+    void clearResult() override { ui.Memo1->clearLines(); }
     void appendResultLine(const std::string& line, const korvane::BannerKind&, const korvane::SnippetInputs&) override
     {
-        korvane::appendResultBoxLine(ui.Memo1, QString::fromLocal8Bit(line));
+        ui.Memo1->appendLine(QString::fromLocal8Bit(line));
     }
     void showPreview(const std::string&) override {}
 

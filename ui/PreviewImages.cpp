@@ -189,6 +189,20 @@ void PreviewImages::fail(const QString& name)
     emit changed(true);
 }
 
+PreviewImages::Counts PreviewImages::counts() const
+{
+    Counts counts;
+    for (const std::shared_ptr<Image>& image : m_images) {
+        if (image->state == State::Loading)
+            ++counts.loading;
+        else if (image->state == State::Shown)
+            ++counts.shown;
+        else
+            ++counts.missing;
+    }
+    return counts;
+}
+
 QImage PreviewImages::frame(const QString& name) const
 {
     const std::shared_ptr<Image> image = m_images.value(name);

@@ -1,5 +1,7 @@
 #include "SelectorStyle.h"
 
+#include <QStyleOption>
+
 namespace korvane {
 
 int SelectorStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
@@ -13,6 +15,13 @@ int SelectorStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+}
+
+QRect SelectorStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const
+{
+    if (element == SE_RadioButtonClickRect && option)
+        return option->rect;
+    return QProxyStyle::subElementRect(element, option, widget);
 }
 
 } // namespace korvane

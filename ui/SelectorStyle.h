@@ -5,13 +5,15 @@
 namespace korvane {
 
 // The desktop's classic radio-button metrics (a 13-pixel indicator, 4 pixels to the caption), so
-// the longest banner caption fits the selectors' designed width of 161 pixels.
+// the longest banner caption fits the selectors' designed width of 161 pixels; and, as there, a
+// click anywhere on the control selects it, not only one on its circle or caption.
 class SelectorStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override;
 };
 
 } // namespace korvane

@@ -1,14 +1,18 @@
 #include "Unit1.h"
 #include "ui_Unit1.h"
 
+#include "AccessibleTree.h"
 #include "FocusOrder.h"
+#include "FocusRing.h"
 #include "FormFont.h"
 #include "HandlerFailures.h"
 #include "KeyPressHandler.h"
 #include "PathText.h"
 #include "ResultBox.h"
 #include "ResultContextMenu.h"
+#include "ResultStatus.h"
 #include "SelectorStyle.h"
+#include "WindowPlacement.h"
 
 #include "banner/BannerCatalogue.h"
 #include "banner/NumericKeyFilter.h"
@@ -20,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QWindow>
 
 using namespace korvane;
 
@@ -37,6 +42,7 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
     , ui(std::make_unique<Ui::TForm1>())
     , m_resultFilePath(std::move(resultFilePath))
 {
+    installAccessibleTree();
     ui->setupUi(this);
     useDescribedFace(this);
 
@@ -51,7 +57,16 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
         selector(kind.position)->setStyle(selectorStyle);
     }
 
-    clearResultBox(ui->Memo1);
+    // Screen readers hear the nine as one group, and what a Generate did without moving the focus.
+    new SelectorGroup(QStringLiteral("Вид баннера"),
+                      {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4, ui->RadioButton5,
+                       ui->RadioButton6, ui->RadioButton7, ui->RadioButton8, ui->RadioButton9},
+                      this);
+    m_status = new ResultStatus(ui->CppWebBrowser1, this);
+    // The preview draws no frame of its own, so no focus either.
+    new FocusRing(ui->CppWebBrowser1);
+
+    ui->Memo1->clearLines();
     ui->Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this, &TForm1::Memo1ContextPopup);
 
@@ -124,16 +139,47 @@ void TForm1::showEvent(QShowEvent* event)
     m_placed = true;
     // The first control in tab order has the focus when the window opens.
     m_focusOrder->moveTab(true);
-    // Centred on the whole virtual desktop, never above or left of its origin.
+    // Centred as a whole, frame included. Under X11 the window manager adds its frame only after
+    // the window is shown and then says how large it is: until it has, the window is centred as
+    // if it had none (as it has none without a window manager), and once it has, once more.
+    m_centreOnFrame = true;
+    centre();
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    frameKnown();
+}
+
+void TForm1::frameKnown()
+{
+    if (!m_centreOnFrame)
+        return;
+    if (windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        m_centreOnFrame = false;
+        centre();
+    } else if (frameGeometry().topLeft() != m_centredAt || isActiveWindow()) {
+        // Moved by someone else, or active with no frame to come: the place is no longer ours.
+        m_centreOnFrame = false;
+    }
+}
+
+void TForm1::centre()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const QRect desktop = screen() ? screen()->virtualGeometry() : QRect();
-    const QSize outer = frameGeometry().size();
-    move(desktop.left() + std::max(0, (desktop.width() - outer.width()) / 2),
-         desktop.top() + std::max(0, (desktop.height() - outer.height()) / 2));
+    const QPoint origin = centredFrameOrigin(desktop, size(), frame);
+    m_centredAt = origin;
+    if (frameGeometry().topLeft() != origin)
+        move(origin);
 }
 
 void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        frameKnown();
     // One size only. Where the title bar offers maximising whatever the window asks for (Qt draws
     // its own on Wayland desktops without server-side decorations, with that button), the window
     // takes the normal state back.
@@ -183,18 +229,21 @@ bool TForm1::isKindSelected(int position) const
 
 void TForm1::clearResult()
 {
-    clearResultBox(ui->Memo1);
+    ui->Memo1->clearLines();
+    m_status->clearLines();
     m_shown = {};
 }
 
 void TForm1::appendResultLine(const std::string& line, const BannerKind& kind, const SnippetInputs& inputs)
 {
-    appendResultBoxLine(ui->Memo1, QString::fromLocal8Bit(line));
+    ui->Memo1->appendLine(QString::fromLocal8Bit(line));
+    m_status->addLine(QString::fromLocal8Bit(line));
     m_shown.inputs = inputs;
     m_shown.positions.push_back(kind.position);
 }
 
 void TForm1::showPreview(const std::string& path)
 {
+    m_status->previewRequested();
     ui->CppWebBrowser1->showPreview(pathText(path));
 }

@@ -14,7 +14,8 @@ class TForm1;
 
 namespace korvane {
 class FocusOrder;
-}
+class ResultStatus;
+} // namespace korvane
 
 // The main window: nine banner kinds, the three input fields, the Generate button, the result
 // box and the preview. It holds no logic of its own; its handlers call the banner core.
@@ -34,11 +35,17 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Moves the window to the desktop's centre, frame included as far as it is known.
+    void centre();
+    // Centres the window once more when the window manager has told the size of its frame.
+    void frameKnown();
+
     // The selector of the banner kind at catalogue position 1..9.
     class QRadioButton* selector(int position) const;
 
@@ -60,8 +67,11 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     korvane::FocusOrder* m_focusOrder = nullptr;
+    korvane::ResultStatus* m_status = nullptr;
     std::string m_resultFilePath;
     // What Memo1 shows: the latest Generate command's inputs and kinds, for the "copy as" forms.
     korvane::GeneratedBanners m_shown;
     bool m_placed = false;
+    bool m_centreOnFrame = false;
+    QPoint m_centredAt;
 };

@@ -9,6 +9,9 @@
 //        atspi_drive APP action NAME ACTION     runs its action ACTION (e.g. Press, Toggle)
 //        atspi_drive APP text NAME              prints its text
 //        atspi_drive APP list                   prints each control's role and name, a line each
+//        atspi_drive APP hear SECONDS           asks to be told of objects that show, as a screen
+//                                               reader does, and prints the role and name of each
+//                                               one of APP that shows, a line each, for SECONDS
 // APP is the application's accessible name.
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -18,6 +21,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +71,23 @@ void announceScreenReader()
                 {QStringLiteral("org.a11y.Status"), QStringLiteral("ScreenReaderEnabled"),
                  QVariant::fromValue(QDBusVariant(true))});
 }
+
+// Hands each D-Bus signal it is connected to on to a function.
+class Listener : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Listener(std::function<void(const QDBusMessage&)> handle)
+        : m_handle(std::move(handle))
+    {
+    }
+
+public slots:
+    void receive(const QDBusMessage& message) { m_handle(message); }
+
+private:
+    std::function<void(const QDBusMessage&)> m_handle;
+};
 
 class Bus {
 public:
@@ -213,6 +234,35 @@ public:
         });
     }
 
+    // Registers for the event a screen reader needs to hear objects that show (notifications),
+    // then prints "ROLE<tab>NAME" of each object of the application that shows.
+    void hear(const QString& appName, int seconds)
+    {
+        const Node registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry")};
+        const QDBusMessage reply = call(registry, QStringLiteral("org.a11y.atspi.Registry"),
+                                        QStringLiteral("RegisterEvent"),
+                                        {QStringLiteral("Object:StateChanged:Showing"), QStringList(), QString()});
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            fail(QStringLiteral("cannot register for events: %1").arg(reply.errorMessage()));
+        Listener listener([this, appName](const QDBusMessage& event) {
+            const QVariantList arguments = event.arguments();
+            if (arguments.value(0).toString() != QStringLiteral("showing") || arguments.value(1).toInt() != 1)
+                return;
+            const std::optional<Node> app = application(appName);
+            if (!app || event.service() != app->service)
+                return;
+            const Node source{event.service(), event.path()};
+            std::printf("%s\t%s\n", qPrintable(role(source)), qPrintable(name(source)));
+            std::fflush(stdout);
+        });
+        m_connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                             QStringLiteral("StateChanged"), &listener, SLOT(receive(QDBusMessage)));
+        std::printf("listening\n");
+        std::fflush(stdout);
+        QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+        qApp->exec();
+    }
+
 private:
     QDBusConnection m_connection;
 };
@@ -223,7 +273,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    const auto usage = [] { fail(QStringLiteral("usage: atspi_drive screen-reader | APP set|action|text|list ...")); };
+    const auto usage = [] {
+        fail(QStringLiteral("usage: atspi_drive screen-reader | APP set|action|text|list|hear ..."));
+    };
     if (args.size() == 1 && args[0] == QStringLiteral("screen-reader")) {
         announceScreenReader();
         return 0;
@@ -240,7 +292,11 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(bus.text(args[0], args[2])));
     else if (command == QStringLiteral("list") && args.size() == 2)
         bus.list(args[0]);
+    else if (command == QStringLiteral("hear") && args.size() == 3)
+        bus.hear(args[0], args[2].toInt());
     else
         usage();
     return 0;
 }
+
+#include "atspi_drive.moc"

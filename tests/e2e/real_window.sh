@@ -25,6 +25,9 @@ window=$(wait_for_window '^Korvane by Quennick 1\.0$')
 [ "$(xdotool getwindowname "$window")" = "Korvane by Quennick 1.0" ] || fail "caption is '$(xdotool getwindowname "$window")'"
 size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [ "$size" = "594x392" ] || fail "window size is $size"
+# Centred: without a window manager there is no frame to take into account.
+place=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
+[ "$place" = "343,204" ] || fail "window is at $place, not centred at 343,204"
 
 xdotool windowfocus --sync "$window"
 sleep 0.5

@@ -55,6 +55,10 @@ drive set 'Адрес сайта' 'index.html'
 drive set 'IP сервера' '10.0.0.5'
 drive set 'Порт сервера' '27015'
 drive action 'MadFrager.ru - 350x19' Toggle
+# As a screen reader does, the test asks to be told of what shows, and hears what Создать did.
+"$drive" "$app" hear 60 >"$work/heard.log" 2>&1 &
+stop_at_exit+=("$!")
+for _ in $(seq 100); do grep -q '^listening' "$work/heard.log" && break; sleep 0.1; done
 drive action 'Создать' Press
 
 expected='<a href="index.html" target="_blank"><img src="http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg" border="0" width="350" height="19"  alt="" /></a>'
@@ -66,6 +70,16 @@ shown=$(drive text 'Результат')
 image='http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg'
 for _ in $(seq 100); do grep -qxF "GET $image" "$work/proxy.log" && break; sleep 0.1; done
 grep -qxF "GET $image" "$work/proxy.log" || fail "the preview did not request $image: $(cat "$work/proxy.log")"
+
+# The window is a frame; the selectors are one group; after Создать a notification showed with the
+# banner's state in the preview and the line.
+tree=$("$drive" "$app" list)
+grep -qxF $'frame\tKorvane by Quennick 1.0' <<<"$tree" || fail "the window is no frame: $(head -n 3 <<<"$tree")"
+grep -qxF $'  panel\tВид баннера' <<<"$tree" || fail "no group of selectors: $tree"
+[ "$(grep -cE $'^    radio button\t' <<<"$tree")" -eq 9 ] || fail "the group does not hold the nine selectors: $tree"
+said="Пример: баннер показан. Результат: $expected"
+for _ in $(seq 100); do grep -qxF "notification	$said" "$work/heard.log" && break; sleep 0.1; done
+grep -qxF "notification	$said" "$work/heard.log" || fail "a screen reader heard: $(cat "$work/heard.log")"
 
 kill -TERM "$app_pid"
 wait_for_exit

@@ -14,11 +14,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <memory>
@@ -98,6 +100,74 @@ private slots:
         QVERIFY(m_popupEntries.contains(QStringLiteral("edit-copy")));
         QCOMPARE(m_popupEntries.mid(m_popupEntries.size() - 3),
                  (QStringList{copyAsBBCodeName, copyAsMarkdownName, copyImageAddressName}));
+    }
+
+    // Copy (Ctrl+C, or Copy in the menu) offers the selection as plain text alone, exactly as the
+    // result file holds it: no HTML flavour with the code escaped, no Markdown one broken into lines.
+    // A selection is given by its start and length in the line, or -1 for the whole line.
+    // clang-format off
+    void copyGivesTheSelectionAsTheFileHoldsIt_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("how");
+        const QString longAddress = QStringLiteral("http://example.org/") + QStringLiteral("very/long/path/").repeated(40);
+        const QString hostile = QStringLiteral("<b>\"Жук\" & 'co'</b> &amp; <script>alert(1)</script>");
+        for (const QString& how : {QStringLiteral("Ctrl+C"), QStringLiteral("menu")}) {
+            const QByteArray by = " by " + how.toLatin1();
+            QTest::newRow("whole line" + by) << "index.html" << 0 << -1 << how;
+            QTest::newRow("part of it" + by) << "index.html" << 9 << 20 << how;
+            QTest::newRow("hostile text" + by) << hostile << 0 << -1 << how;
+            QTest::newRow("part of the hostile text" + by) << hostile << 9 << 30 << how;
+            QTest::newRow("Cyrillic" + by) << QStringLiteral("сайт.рф/страница") << 0 << -1 << how;
+            QTest::newRow("a long address" + by) << longAddress << 0 << -1 << how;
+            QTest::newRow("LF in the address" + by) << QStringLiteral("a\nb") << 0 << -1 << how;
+            QTest::newRow("CR LF in the address" + by) << QStringLiteral("a\r\nb") << 0 << -1 << how;
+            QTest::newRow("CR in the address" + by) << QStringLiteral("a\rb") << 0 << -1 << how;
+            QTest::newRow("separators in the address" + by) << QStringLiteral("a\u2029b\u2028c\uFDD0d\u00A0e") << 0 << -1 << how;
+            QTest::newRow("across an LF" + by) << QStringLiteral("ab\ncd") << 10 << 3 << how;
+        }
+    }
+    // clang-format on
+
+    void copyGivesTheSelectionAsTheFileHoldsIt()
+    {
+        QFETCH(QString, site);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QString, how);
+        fill(site, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        generate();
+        const QByteArray file = fileBytes(resultPath());
+        QVERIFY(file.endsWith("\r\n"));
+        const QString line = QString::fromUtf8(file.chopped(2));
+        const QString expected = length < 0 ? line : line.mid(start, length);
+
+        auto* memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
+        memo->setFocus(Qt::OtherFocusReason);
+        if (length < 0) {
+            QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        } else {
+            // The box shows each break inside the line as the start of a new line, one position.
+            QTextCursor cursor(memo->document());
+            cursor.setPosition(start);
+            cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+            memo->setTextCursor(cursor);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("<untouched>"));
+        if (how == "Ctrl+C") {
+            QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+        } else {
+            const std::unique_ptr<QMenu> menu(m_form->createMemo1ContextMenu());
+            menu->findChild<QAction*>(QStringLiteral("edit-copy"))->trigger();
+        }
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QCOMPARE(copied->formats(), QStringList{QStringLiteral("text/plain")});
+        QCOMPARE(copied->data(QStringLiteral("text/plain")), expected.toUtf8());
+        QCOMPARE(copied->text(), expected);
+        QCOMPARE(fileBytes(resultPath()), file);
     }
 
     void theEntriesAreDisabledBeforeAnyGenerate()

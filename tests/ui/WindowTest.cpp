@@ -6,8 +6,10 @@
 #include "banner/BannerCatalogue.h"
 #include "banner/Snippet.h"
 #include "ui/ErrorBox.h"
+#include "ui/FocusRing.h"
 #include "ui/HandlerFailures.h"
 #include "ui/Unit1.h"
+#include "ui/WindowPlacement.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -16,9 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -28,7 +32,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QWindow>
+#include <QtMath>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -146,6 +152,144 @@ private slots:
         QCOMPARE(checked(), QStringList{"RadioButton7"});
         QTest::mouseClick(control(QStringLiteral("RadioButton7")), Qt::LeftButton);
         QCOMPARE(checked(), QStringList{"RadioButton7"});
+    }
+
+    // The window is centred as a whole, frame and title bar included, once the window manager has
+    // said how large its frame is; without one there is no frame.
+    void theWindowIsCentredFrameIncluded_data()
+    {
+        QTest::addColumn<QRect>("desktop");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("no window manager") << QRect(0, 0, 1280, 800) << QMargins() << QPoint(343, 204);
+        QTest::newRow("title bar and borders") << QRect(0, 0, 1280, 800) << QMargins(1, 20, 1, 1) << QPoint(342, 193);
+        QTest::newRow("a desktop smaller than the window")
+            << QRect(0, 0, 500, 300) << QMargins(4, 30, 4, 4) << QPoint(0, 0);
+        QTest::newRow("a screen left of the primary one")
+            << QRect(-1280, 0, 2560, 1024) << QMargins(1, 20, 1, 1) << QPoint(-1280 + 982, 305);
+    }
+
+    void theWindowIsCentredFrameIncluded()
+    {
+        QFETCH(QRect, desktop);
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, origin);
+        QCOMPARE(centredFrameOrigin(desktop, QSize(594, 392), frame), origin);
+    }
+
+    void theWindowOpensCentred()
+    {
+        const QRect desktop = m_form->screen()->virtualGeometry();
+        const QRect outer = m_form->frameGeometry();
+        QCOMPARE(outer.topLeft(), centredFrameOrigin(desktop, m_form->size(), m_form->windowHandle()->frameMargins()));
+        QVERIFY(std::abs((outer.left() - desktop.left()) - (desktop.right() - outer.right())) <= 1);
+        QVERIFY(std::abs((outer.top() - desktop.top()) - (desktop.bottom() - outer.bottom())) <= 1);
+    }
+
+    // As a desktop radio button, a selector is chosen by a click anywhere on its designed width,
+    // also well right of its caption.
+    void aSelectorTakesAClickAnywhereOnIt_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("on the circle") << QPoint(6, 8);
+        QTest::newRow("on the caption") << QPoint(60, 8);
+        QTest::newRow("right of the caption") << QPoint(150, 8);
+        QTest::newRow("the far corner") << QPoint(160, 16);
+        QTest::newRow("the near corner") << QPoint(0, 0);
+    }
+
+    void aSelectorTakesAClickAnywhereOnIt()
+    {
+        QFETCH(QPoint, at);
+        auto* selector = control<QRadioButton>(QStringLiteral("RadioButton5"));
+        QCOMPARE(selector->size(), QSize(161, 17));
+        QTest::mouseClick(selector, Qt::LeftButton, {}, at);
+        QVERIFY(selector->isChecked());
+        QVERIFY(!control<QRadioButton>(QStringLiteral("RadioButton1"))->isChecked());
+    }
+
+    // The preview, frameless, shows the focus by a ring along its edges that stands out in a light
+    // and in a dark palette; what it shows inside stays as it was.
+    void thePreviewShowsItsFocus_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("generated");
+        QTest::newRow("light") << QApplication::palette() << false;
+        // The banner is wider than the pane: its scroll bar shows, under the ring.
+        QTest::newRow("light, with the banner") << QApplication::palette() << true;
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        QTest::newRow("dark") << dark << false;
+        QTest::newRow("dark, with the banner") << dark << true;
+    }
+
+    void thePreviewShowsItsFocus()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, generated);
+        m_form->setPalette(palette);
+        auto* pane = control<QAbstractScrollArea>(QStringLiteral("CppWebBrowser1"));
+        auto* button = control<QPushButton>(QStringLiteral("Button1"));
+        pane->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(pane->hasFocus());
+        if (generated) {
+            // Generated with the focus on the pane; the pane lays its scroll bars out anew as the
+            // banner's state changes, which brings them to the top.
+            button->click();
+            QTRY_VERIFY(pane->horizontalScrollBar()->isVisible());
+            QEvent relayout(QEvent::LayoutRequest);
+            QApplication::sendEvent(pane, &relayout);
+        }
+        const QImage with = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!pane->hasFocus());
+        const QImage without = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(with.size(), without.size());
+
+        const qreal ratio = with.devicePixelRatio();
+        const QRect inside = QRect(QPoint(), pane->size())
+                                 .adjusted(FocusRing::width, FocusRing::width, -FocusRing::width, -FocusRing::width);
+        const QRect ring = QRect(QPoint(), pane->size()).adjusted(0, 0, -1, -1);
+        const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+        const auto distance = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        };
+        int ringPixels = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                const QPoint logical(qFloor(x / ratio), qFloor(y / ratio));
+                const bool onRing = !inside.contains(logical)
+                                    && (logical.x() <= ring.left() + FocusRing::width - 1
+                                        || logical.x() >= ring.right() - FocusRing::width + 1
+                                        || logical.y() <= ring.top() + FocusRing::width - 1
+                                        || logical.y() >= ring.bottom() - FocusRing::width + 1);
+                if (onRing) {
+                    ++ringPixels;
+                    QCOMPARE(QColor(with.pixel(x, y)), highlight);
+                    QVERIFY2(distance(with.pixel(x, y), without.pixel(x, y)) > 120,
+                             qPrintable(QStringLiteral("no contrast at %1,%2").arg(x).arg(y)));
+                } else if (!generated && inside.adjusted(1, 1, -1, -1).contains(logical)) {
+                    // (A banner on its way may change what the pane shows meanwhile.)
+                    QCOMPARE(with.pixel(x, y), without.pixel(x, y));
+                }
+            }
+        }
+        QVERIFY(ringPixels > 0);
+
+        if (!generated) {
+            pane->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(pane->hasFocus());
+            control(QStringLiteral("Memo1"))->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!pane->hasFocus());
+            QCOMPARE(pane->grab().toImage().convertToFormat(QImage::Format_RGB32), without);
+        }
     }
 
     // clang-format off
@@ -642,7 +786,7 @@ private slots:
         QTest::newRow("Label2") << "QLabel" << QRect(216, 8, 109, 24) << "Результат:";
         QTest::newRow("CppWebBrowser1") << "korvane::PreviewPane" << QRect(8, 40, 193, 297) << "";
         QTest::newRow("Button1") << "QPushButton" << QRect(168, 352, 81, 25) << "Создать";
-        QTest::newRow("Memo1") << "QPlainTextEdit" << QRect(216, 40, 193, 297) << "";
+        QTest::newRow("Memo1") << "korvane::ResultBox" << QRect(216, 40, 193, 297) << "";
         QTest::newRow("Edit1") << "QLineEdit" << QRect(416, 256, 161, 21) << "Введите адрес сайта";
         QTest::newRow("Edit2") << "QLineEdit" << QRect(416, 280, 161, 21) << "Введите IP";
         QTest::newRow("Edit3") << "QLineEdit" << QRect(416, 304, 161, 21) << "Введите порт";
