@@ -1,6 +1,7 @@
 #include "FormFont.h"
 
 #include <QFontDatabase>
+#include <QLabel>
 #include <QWidget>
 
 namespace korvane {
@@ -34,6 +35,9 @@ void useDescribedFace(QWidget* form)
         QFont font = widget->font();
         font.setFamilies(faces);
         widget->setFont(font);
+        // A heading is as wide as its text, however wide the face Windows provides draws it.
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->sizeHint().width() > label->width())
+            label->resize(label->sizeHint().width(), label->height());
     }
 }
 #else

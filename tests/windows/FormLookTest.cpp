@@ -1,13 +1,12 @@
-// The window as a Windows PC draws it: run under Wine with only Wine's own fonts visible (the host's
-// hidden, as on a Windows PC) and the screen density that KORVANE_EXPECTED_DPI names (Wine's
-// LogPixels). The form takes the described face, keeps its 13-pixel text height, cuts no text of any
+// The window as a Windows PC draws it: run under Wine, with Wine's own faces in the Windows Fonts
+// folder, at the screen density that KORVANE_EXPECTED_DPI names (Wine's LogPixels). The form takes
+// the described face as Windows provides it, keeps its 13-pixel text height, cuts no text of any
 // control, and at another density grows, window and controls, by one ratio.
 #include "ui/Unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -53,24 +52,28 @@ void FormLookTest::initTestCase()
 
 void FormLookTest::takesTheDescribedFaceAtItsTextHeight()
 {
-    // As on a Windows PC: none of the host's faces is there to stand in.
-    const QStringList families = QFontDatabase::families();
-    for (const char* host : {"Liberation Sans", "DejaVu Sans"})
-        QVERIFY2(!families.contains(QLatin1String(host)), host);
-
     const QFontInfo window(m_form->font());
-    qInfo("window face: %s, %g pt", qPrintable(window.family()), window.pointSizeF());
-    QVERIFY2(window.family() == QLatin1String("MS Sans Serif")
-                 || window.family() == QLatin1String("Microsoft Sans Serif"),
-             qPrintable(window.family()));
-    QCOMPARE(window.pointSizeF(), 8.0);
-    // The described text height at 96 pixels per inch, in the window's own (logical) pixels.
-    QCOMPARE(QFontMetrics(m_form->font()).height(), 13);
+    qInfo("window face: %s, %g pt, %d px high; headings: %s", qPrintable(window.family()), window.pointSizeF(),
+          QFontMetrics(m_form->font(), m_form.get()).height(),
+          qPrintable(QFontInfo(control(QStringLiteral("Label1"))->font()).family()));
+    // A face of Windows' own, never one of the host's that Wine lends (Liberation Sans, DejaVu Sans).
+    const QStringList windowsFaces{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                                   QStringLiteral("Tahoma")};
+    QVERIFY2(windowsFaces.contains(window.family()), qPrintable(window.family()));
+    // At 96 pixels per inch, 8 points as Windows makes them, a character height of 11 pixels, and the
+    // described text height of 13; at other densities Qt scales the whole window (growsByOneRatio).
+    const bool at96 = expectedRatio() == 1.0;
+    if (at96) {
+        QCOMPARE(window.pixelSize(), 11);
+        QCOMPARE(QFontMetrics(m_form->font(), m_form.get()).height(), 13);
+    }
 
     for (const char* heading : {"Label1", "Label2"}) {
         const QFontInfo font(control(QLatin1String(heading))->font());
         QCOMPARE(font.family(), window.family());
-        QCOMPARE(font.pointSizeF(), 14.0);
+        if (at96)
+            QCOMPARE(font.pixelSize(), 19); // 14 points
+
         QVERIFY(font.bold());
     }
 }

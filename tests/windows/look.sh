@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
-# The window's look as on a Windows PC, under Wine with only Wine's own fonts (the host's hidden from
-# Wine by an empty fontconfig configuration) at 96 and at 120 pixels per inch (Wine's LogPixels):
-# FormLookTest checks the face, the text height, that no text is cut, and the one ratio of growth.
+# The window's look as on a Windows PC, under Wine with Wine's own faces in the Windows Fonts folder, at
+# 96 and at 120 pixels per inch (Wine's LogPixels): FormLookTest checks that the face is one of
+# Windows' own, never a host face Wine lends, the text height, that no text is cut, and the one ratio
+# of growth.
 # Usage: look.sh FORM_LOOK_TEST WINE_RUN WINE_PREFIX
 set -euo pipefail
 look_test=$1 wine_run=$2 wine_prefix=$3
 korvane= banner_proxy=
-# Before Wine starts: Wine finds the host's fonts through fontconfig, a Windows PC has none of them.
-fonts_conf=$(mktemp)
-printf '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig></fontconfig>\n' >"$fonts_conf"
-export FONTCONFIG_FILE=$fonts_conf
 source "$(dirname "${BASH_SOURCE[0]}")/wine_window.sh"
-run_at_exit+=('rm -f "$fonts_conf"' 'set_dpi 96')
+run_at_exit+=('set_dpi 96')
 
 set_dpi() {
     "$wine_run" "$wine_prefix" --stop
@@ -26,8 +23,11 @@ set_dpi() {
 
 for dpi in 96 120; do
     set_dpi "$dpi"
-    KORVANE_EXPECTED_DPI=$dpi "$wine_run" "$wine_prefix" "$look_test" >"$work/look-$dpi.log" 2>&1 ||
-        fail "at $dpi dpi:
-$(tr -d '\r' <"$work/look-$dpi.log")"
-    tr -d '\r' <"$work/look-$dpi.log" | sed -n "s/^QINFO *: [^ ]* \(.*\)/$dpi dpi: \1/p"
+    # The report goes to a file: Wine hands the program no console of the caller's.
+    report=$drive_c/users/$wine_user/Temp/look-$dpi.txt
+    rm -f "$report"
+    KORVANE_EXPECTED_DPI=$dpi "$wine_run" "$wine_prefix" "$look_test" -o "C:\\users\\$wine_user\\Temp\\look-$dpi.txt,txt" \
+        >"$work/look-$dpi.log" 2>&1 || fail "at $dpi dpi:
+$(tr -d '\r' <"$report" 2>/dev/null | iconv -f CP1251 -t UTF-8) $(cat "$work/look-$dpi.log")"
+    tr -d '\r' <"$report" | sed -n "s/^QINFO *: [^ ]* \(.*\)/$dpi dpi: \1/p"
 done
