@@ -53,16 +53,20 @@ click "${create_button[@]}"
 ansi '<a href="Введите адрес сайта" target="_blank"><img src="http://cache.gametracker.com/server_info/Введите IP:Введите порт/b_560_95_1.png" border="0" width="560" height="95" alt=""/></a>' |
     expect_result "started from the Start menu: "
 close_program
+# Started through the shell, the program may end a moment after the command that started it.
+for _ in $(seq 100); do [ -e "$instance" ] || break; sleep 0.1; done
 [ ! -e "$instance" ] || fail "$(windows_path "$instance") is still there after the window closed"
 
 "$wine_run" "$wine_prefix" msiexec /x "$msi_path" /qn >>"$work/msiexec.log" 2>&1 || fail "the silent uninstall failed"
 after=$(snapshot)
 ! grep -qiE 'korvane|quennick' "$prefix/user.reg" "$prefix/system.reg" ||
     fail "the registry still names Korvane: $(grep -iE 'korvane|quennick' "$prefix/user.reg" "$prefix/system.reg")"
-# Windows Installer's own folders and keys, made empty at a user's first install and kept by Windows.
+# Windows Installer's own folders and keys (its records of products, components and upgrade codes, and
+# the list of apps), made at a user's first install and kept empty by Windows; Korvane's entries in
+# them are gone (no word of it is left in the registry, above).
 left=$(comm -13 <(echo "$before") <(echo "$after") |
-    grep -vxF -e 'AppData/Roaming/Microsoft/Installer' -e '[Software\\Microsoft\\Installer\\Features]' \
-        -e '[Software\\Microsoft\\Installer\\Products]' -e '[Software\\Microsoft\\Installer\\UpgradeCodes]' || true)
+    grep -vxF -e 'AppData/Roaming/Microsoft/Installer' |
+    grep -vE '^\[Software\\\\Microsoft\\\\(Windows\\\\CurrentVersion\\\\)?(Installer(\\\\[^]]*)?|Uninstall)\]$' || true)
 [ -z "$left" ] || fail "the uninstall left behind:
 $left"
 [ -z "$(ls -A "$profile/AppData/Roaming/Microsoft/Installer" 2>/dev/null)" ] || fail "Windows Installer's folder keeps files of Korvane"

@@ -32,6 +32,8 @@ for pass in 1 2; do
     for which in first second; do
         declare -n this=$which
         app_pid=${this[0]} window=${this[1]} instance=${this[2]} result=${this[3]}
+        # Both open at the desktop's centre; with no window manager the one to use is raised by hand.
+        xdotool windowraise "$window"
         timeout 10 xdotool windowfocus --sync "$window"
         type_into "${site_field[@]}" "$which-$pass.example"
         type_into "${ip_field[@]}" 10.0.0.5
@@ -48,6 +50,9 @@ done
 for which in first second; do
     declare -n this=$which
     app_pid=${this[0]} window=${this[1]} instance=${this[2]}
+    # Raised, and made Wine's active window by a click on its heading, so Alt+F4 reaches it.
+    xdotool windowraise "$window"
+    click 40 20
     close_program
     [ "$exit_status" -eq 0 ] || fail "exit code $exit_status after Alt+F4 in the $which window"
     [ ! -e "$instance" ] || fail "$(windows_path "$instance") is still there after its window closed"
