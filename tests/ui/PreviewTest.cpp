@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "ui/PreviewImages.h"
+#include "ui/PreviewMarkup.h"
 #include "ui/PreviewPane.h"
 #include "ui/Unit1.h"
 
@@ -23,6 +24,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolTip>
 
 #include <memory>
@@ -362,6 +364,88 @@ private slots:
         for (const QString& name : names)
             QVERIFY2(images()->frame(name).isNull(), qPrintable(name));
         QCOMPARE(m_proxy.requests(), QStringList{gameTracker});
+    }
+
+    void anyTextLeavesTheWindowWorking_data()
+    {
+        QTest::addColumn<QString>("payload");
+        // What the pane shows: the file as HTML with its banner (None), or as plain text under
+        // the note of the bound it goes beyond.
+        QTest::addColumn<MarkupCheck::Bound>("bound");
+        // Qt lays out tables nested in tables twice over at each level; 5,000 ran out of stack.
+        QTest::newRow("5,000 nested tables")
+            << "x\">" + QStringLiteral("<table><tr><td>").repeated(5000) << MarkupCheck::Bound::Tags;
+        QTest::newRow("100 nested spans")
+            << "x\">" + QStringLiteral("<span>").repeated(100) << MarkupCheck::Bound::Depth;
+        QTest::newRow("3 nested tables") << "x\">" + QStringLiteral("<table><tr><td>").repeated(3)
+                                         << MarkupCheck::Bound::Tables;
+        QTest::newRow("tables made by rows closed without one")
+            << "x\">" + QStringLiteral("<td></td></tr>").repeated(40) << MarkupCheck::Bound::Tables;
+        QTest::newRow("2 nested tables") << "x\">" + QStringLiteral("<table><tr><td>").repeated(2)
+                                         << MarkupCheck::Bound::None;
+        QTest::newRow("100 nested lists")
+            << "x\">" + QStringLiteral("<ul><li>").repeated(100) << MarkupCheck::Bound::Depth;
+        QTest::newRow("100,000 images") << "x\">" + QStringLiteral("<img src=\"http://a.example/\">").repeated(100000)
+                                        << MarkupCheck::Bound::Size;
+        QTest::newRow("2,000 images") << "x\">" + QStringLiteral("<img src=\"i.png\">").repeated(2000)
+                                      << MarkupCheck::Bound::Tags;
+        QTest::newRow("a table named by a character reference")
+            << "x\">" + QStringLiteral("<t&#97;ble><tr><td>").repeated(20) << MarkupCheck::Bound::Unclear;
+        QTest::newRow("a megabyte of address") << QString(1'000'000, u'w') << MarkupCheck::Bound::None;
+    }
+
+    void anyTextLeavesTheWindowWorking()
+    {
+        QFETCH(QString, payload);
+        QFETCH(MarkupCheck::Bound, bound);
+        QSignalSpy shown(pane(), &PreviewPane::shown);
+        generate(payload, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 20000);
+        // The result box and the file hold the line as built, whatever the pane makes of it.
+        const QString memo = control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText();
+        QVERIFY(memo.startsWith(QLatin1String("<a href=\"") + payload
+                                + QLatin1String("\" target=\"_blank\"><img src=\"") + gameTracker));
+        QCOMPARE(fileBytes(resultPath()), memo.toLocal8Bit() + "\r\n");
+        if (bound == MarkupCheck::Bound::None) {
+            QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
+        } else {
+            // Its plain text under one line that says why.
+            QCOMPARE(pane()->document()->begin().text(), markupNote(bound));
+            QVERIFY(pane()->document()->begin().next().text().startsWith(memo.left(1000)));
+            QTest::qWait(300);
+            QVERIFY(m_proxy.requests().isEmpty());
+        }
+
+        // The window goes on working, and the next banner shows.
+        generate(QStringLiteral("a.ru"), QStringLiteral("10.0.0.6"), QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shows(QStringLiteral("http://cache.gametracker.com/server_info/10.0.0.6:2/b_560_95_1.png")), 10000);
+        if (bound != MarkupCheck::Bound::None)
+            QVERIFY(pane()->document()->begin().text() != markupNote(bound));
+    }
+
+    void noElementHidesTheBanner_data()
+    {
+        QTest::addColumn<QString>("payload");
+        // Qt's import hides everything inside these elements: left open, the banner after them.
+        QTest::newRow("style sheet link") << "x\"><link rel=\"stylesheet\" href=\"http://leak.test/s\">";
+        QTest::newRow("link written closed") << "x\"><link rel=\"stylesheet\" href=\"http://leak.test/s\"/>";
+        QTest::newRow("unclosed script") << "x\"><script>new Image().src=\"http://leak.test/\"";
+        QTest::newRow("unclosed style") << "x\"><style>a{color:red}";
+        QTest::newRow("unclosed title") << "x\"><title>banner";
+        QTest::newRow("head") << "x\"><head><title>t</title>";
+        QTest::newRow("all of them") << "x\"><HEAD><Link><SCRIPT >a<style\n>b<title x='y'>c";
+        // Qt's import shows only what lies between these markers.
+        QTest::newRow("clipboard markers") << "x\"><!--StartFragment-->x<!--EndFragment-->";
+    }
+
+    void noElementHidesTheBanner()
+    {
+        QFETCH(QString, payload);
+        generate(payload, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paints(servedColour()), 5000);
+        QVERIFY2(m_proxy.requests() == QStringList{gameTracker}, qPrintable(m_proxy.requests().join(u' ')));
     }
 
     void manyImagesAreBounded()
