@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 
 #include <array>
 #include <vector>
@@ -453,6 +454,20 @@ void addPreviewNote(QTextDocument& document, const QString& note)
     noteFormat.setForeground(QColor(0x60, 0x60, 0x60));
     cursor.insertText(note, noteFormat);
     cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
+}
+
+QSizeF imageObjectSize(const QTextImageFormat& format, const QSizeF& natural)
+{
+    const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth);
+    const bool hasHeight = format.hasProperty(QTextFormat::ImageHeight);
+    QSizeF size(format.width(), format.height());
+    if (!hasWidth && !hasHeight)
+        size = natural;
+    else if (!hasWidth)
+        size.setWidth(natural.height() > 0 ? size.height() * natural.width() / natural.height() : 0);
+    else if (!hasHeight)
+        size.setHeight(natural.width() > 0 ? size.width() * natural.height() / natural.width() : 0);
+    return size;
 }
 
 } // namespace korvane

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 
 class QTextDocument;
+class QTextImageFormat;
 
 namespace korvane {
 
@@ -54,5 +56,9 @@ QString plainPreviewText(const QString& text);
 
 // Puts the note as the first line of a document that holds a plain text.
 void addPreviewNote(QTextDocument& document, const QString& note);
+
+// The size the preview gives an image object, in CSS pixels, as a browser does: the width and
+// height given, the one not given in proportion to the natural size.
+QSizeF imageObjectSize(const QTextImageFormat& format, const QSizeF& natural);
 
 } // namespace korvane

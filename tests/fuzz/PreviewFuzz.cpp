@@ -8,8 +8,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QImage>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 #include <QTextTable>
 
 #include <algorithm>
@@ -19,6 +21,37 @@ using namespace korvane;
 using fuzz::require;
 
 namespace {
+
+// The pane's document: it reads no resource of its own.
+class PaneDocument : public QTextDocument {
+public:
+    QVariant loadResource(int type, const QUrl&) override
+    {
+        if (type == QTextDocument::ImageResource) {
+            QImage nothing(1, 1, QImage::Format_ARGB32);
+            nothing.fill(Qt::transparent);
+            return nothing;
+        }
+        return QString();
+    }
+};
+
+// The pane's images, sized as it sizes them, each with a natural size of its own: none while on
+// its way, the missing sign's, or what arrived.
+class PaneImages : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override
+    {
+        const QString name = format.toImageFormat().name();
+        const std::size_t hash = qHash(name);
+        const QSizeF natural = name.isEmpty() ? QSizeF(16, 16) : QSizeF(double(hash % 700), double(hash / 700 % 700));
+        return imageObjectSize(format.toImageFormat(), natural);
+    }
+    void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override {}
+};
 
 int tableDepth(QTextFrame* frame)
 {
@@ -59,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MarkupCheck check = checkMarkup(text);
 
     // As the pane shows it, at the pane's width.
-    QTextDocument document;
+    PaneDocument document;
+    PaneImages images;
+    document.documentLayout()->registerHandler(QTextFormat::ImageObject, &images);
     if (check.exceeded == MarkupCheck::Bound::None) {
         document.setHtml(check.html);
     } else {
@@ -85,3 +120,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+#include "PreviewFuzz.moc"
