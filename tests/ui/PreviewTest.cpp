@@ -631,11 +631,11 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QImage large(4096, 4096, QImage::Format_RGB32);
         large.fill(Qt::blue);
-        QImage mono(5600, 5600, QImage::Format_Mono);
-        mono.fill(1);
+        QImage icon(5600, 5600, QImage::Format_RGB32);
+        icon.fill(Qt::red);
         // Each of them once took 64 MiB or more of decoded pixels, 1 GB or more for sixteen.
         QTest::newRow("4096 x 4096 pictures") << pngOf(large);
-        QTest::newRow("icons larger than their header says") << icoAround(pngOf(mono));
+        QTest::newRow("icons larger than their header says") << icoAround(pngOf(icon));
         QTest::newRow("animations of large frames") << dataFile("large-five-frames.gif");
     }
 
