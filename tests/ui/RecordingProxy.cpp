@@ -104,12 +104,12 @@ void RecordingProxy::answer(QTcpSocket* socket, Answer answer)
         m_stalled << socket; // held open, never answered
         break;
     case Answer::Trickle: {
-        const QByteArray body = imageBytes();
+        // A body longer than any image may be, of which the last byte never comes.
+        const QByteArray body = imageBytes() + QByteArray(8 * 1024 * 1024, '\0');
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(body.size())
                       + "\r\n\r\n");
         auto* timer = new QTimer(socket);
         connect(timer, &QTimer::timeout, socket, [socket, body, sent = qsizetype(0)]() mutable {
-            // The last byte never comes.
             if (sent + 1 < body.size())
                 socket->write(body.mid(sent++, 1));
         });
