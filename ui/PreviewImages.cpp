@@ -13,8 +13,6 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace korvane {
 namespace {
 
@@ -211,11 +209,24 @@ void PreviewImages::reportIfSettled()
         [this, budget = m_budget] {
             if (budget != m_budget)
                 return;
-            const int shown = int(std::count_if(m_images.begin(), m_images.end(),
-                                                [](const auto& entry) { return entry.second->state == State::Shown; }));
-            emit settled(shown, int(m_images.size()) - shown);
+            const Counts now = counts();
+            emit settled(now.shown, now.missing);
         },
         Qt::QueuedConnection);
+}
+
+PreviewImages::Counts PreviewImages::counts() const
+{
+    Counts counts;
+    for (const auto& [name, image] : m_images) {
+        if (image->state == State::Loading)
+            ++counts.loading;
+        else if (image->state == State::Shown)
+            ++counts.shown;
+        else
+            ++counts.missing;
+    }
+    return counts;
 }
 
 QImage PreviewImages::frame(const QString& name) const

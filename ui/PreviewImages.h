@@ -54,6 +54,13 @@ public:
 
     // How many images of the current document have been asked for on the network.
     int requested() const { return m_requested; }
+    // How the current document's images stand: on their way, on show, missing.
+    struct Counts {
+        int loading = 0;
+        int shown = 0;
+        int missing = 0;
+    };
+    Counts counts() const;
     // What the image of this name shows now: its current frame, or a null image while it is on
     // its way or missing.
     QImage frame(const QString& name) const;

@@ -616,12 +616,13 @@ private slots:
         generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
         QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 20000);
         QCOMPARE(settled.first(), (QVariantList{int(!colours.isEmpty()), int(colours.isEmpty())}));
+        // Looked at for 1.5 s, at a pace out of step with any frame's.
         QSet<QRgb> seen;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 50; ++i) {
             const QImage frame = images()->frame(gameTracker);
             if (!frame.isNull())
                 seen << (frame.pixel(0, 0) & 0xffffff);
-            QTest::qWait(100);
+            QTest::qWait(30);
         }
         QCOMPARE(seen, colours);
     }
