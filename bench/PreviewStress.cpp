@@ -10,8 +10,6 @@
 #include "ui/PreviewPane.h"
 #include "ui/Unit1.h"
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -41,25 +39,6 @@ double memoryMib(const char* field)
             return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
     }
     return -1;
-}
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray icoAround(const QByteArray& png)
-{
-    QByteArray ico;
-    QDataStream out(&ico, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << quint16(0) << quint16(1) << quint16(1) << quint8(0) << quint8(0) << quint8(0) << quint8(0) << quint16(1)
-        << quint16(32) << quint32(png.size()) << quint32(22);
-    return ico + png;
 }
 
 // The longest the window's thread went without running its loop, as seen by a 10 ms timer.
@@ -164,10 +143,10 @@ int main(int argc, char** argv)
         QByteArray bytes;
         if (what == QLatin1String("png")) {
             large.fill(Qt::blue);
-            bytes = pngOf(large);
+            bytes = RecordingProxy::pngOf(large);
         } else if (what == QLatin1String("ico")) {
             icon.fill(Qt::red);
-            bytes = icoAround(pngOf(icon));
+            bytes = RecordingProxy::icoAround(RecordingProxy::pngOf(icon));
         } else {
             QFile gif(args.value(1));
             gif.open(QIODevice::ReadOnly);

@@ -10,9 +10,7 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
-#include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -52,27 +50,6 @@ QByteArray dataFile(const char* name)
 {
     QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// An icon file of one entry whose directory says 256 x 256, holding the PNG as it is.
-QByteArray icoAround(const QByteArray& png)
-{
-    QByteArray ico;
-    QDataStream out(&ico, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << quint16(0) << quint16(1) << quint16(1);
-    out << quint8(0) << quint8(0) << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(png.size())
-        << quint32(22);
-    return ico + png;
 }
 
 // The process's own figures, for the checks of what it holds.
@@ -598,10 +575,11 @@ private slots:
         QImage mono(5600, 5600, QImage::Format_Mono);
         mono.fill(1);
         // Its directory says 256 x 256; it holds 31 megapixels.
-        QTest::newRow("icon larger than its header says") << icoAround(pngOf(mono)) << QSet<QRgb>{};
+        QTest::newRow("icon larger than its header says")
+            << RecordingProxy::icoAround(RecordingProxy::pngOf(mono)) << QSet<QRgb>{};
         QImage wide(PreviewImages::maxPixels / 1000 + 1, 1000, QImage::Format_Mono);
         wide.fill(1);
-        QTest::newRow("one pixel row too many") << pngOf(wide) << QSet<QRgb>{};
+        QTest::newRow("one pixel row too many") << RecordingProxy::pngOf(wide) << QSet<QRgb>{};
         // 2048 x 2048, five frames: more than the document may decode; the first stands still.
         QTest::newRow("frames beyond the budget") << dataFile("large-five-frames.gif") << QSet<QRgb>{0xff0000};
         QTest::newRow("frames within it") << dataFile("two-frames.gif") << QSet<QRgb>{0xff0000, 0x00ff00};
@@ -635,8 +613,8 @@ private slots:
         QImage icon(5600, 5600, QImage::Format_RGB32);
         icon.fill(Qt::red);
         // Each of them once took 64 MiB or more of decoded pixels, 1 GB or more for sixteen.
-        QTest::newRow("4096 x 4096 pictures") << pngOf(large);
-        QTest::newRow("icons larger than their header says") << icoAround(pngOf(icon));
+        QTest::newRow("4096 x 4096 pictures") << RecordingProxy::pngOf(large);
+        QTest::newRow("icons larger than their header says") << RecordingProxy::icoAround(RecordingProxy::pngOf(icon));
         QTest::newRow("animations of large frames") << dataFile("large-five-frames.gif");
     }
 

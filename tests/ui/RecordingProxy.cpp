@@ -1,6 +1,7 @@
 #include "RecordingProxy.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QImage>
 #include <QTcpSocket>
 #include <QTimer>
@@ -40,11 +41,27 @@ QByteArray RecordingProxy::imageBytes()
 {
     QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
     image.fill(QColor(0x20, 0x80, 0xd0));
+    return pngOf(image);
+}
+
+QByteArray RecordingProxy::pngOf(const QImage& image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray RecordingProxy::icoAround(const QByteArray& png)
+{
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(1);
+    out << quint8(0) << quint8(0) << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(png.size())
+        << quint32(22);
+    return ico + png;
 }
 
 void RecordingProxy::serve(QTcpSocket* socket)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QTcpServer>
@@ -40,6 +41,9 @@ public:
 
     // The PNG served for every image request.
     static QByteArray imageBytes();
+    static QByteArray pngOf(const QImage& image);
+    // An icon file of one entry whose directory says 256 x 256, holding the PNG as it is.
+    static QByteArray icoAround(const QByteArray& png);
     static constexpr int imageWidth = 37;
     static constexpr int imageHeight = 11;
 
