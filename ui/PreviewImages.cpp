@@ -1,37 +1,36 @@
 #include "PreviewImages.h"
 #include "ImageAddress.h"
+#include "ImageDecoding.h"
+#include "ImageFetch.h"
+#include "PreviewMarkup.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
-#include <QImageReader>
-#include <QMovie>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
+#include <QHostAddress>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace korvane {
 namespace {
-
-// The proxy the desktop is set up with (http_proxy, https_proxy, no_proxy and the like), as a
-// browser would use it.
-class SystemProxy : public QNetworkProxyFactory {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override { return systemProxyForQuery(query); }
-};
 
 // The names of the document's images, in its order, each once.
 QStringList imageNames(const QTextDocument& document)
 {
     QStringList names;
+    QSet<QString> seen;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat() && !names.contains(format.toImageFormat().name()))
-                names << format.toImageFormat().name();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            if (!seen.contains(name)) {
+                seen.insert(name);
+                names << name;
+            }
         }
     }
     return names;
@@ -58,135 +57,176 @@ void drawMissing(QPainter* painter, const QRectF& rect)
 
 } // namespace
 
+// Everything of one image lives here and goes with it: its fetch, its frames, its animation.
+struct PreviewImages::Image {
+    State state = State::Loading;
+    std::unique_ptr<ImageFetch> fetch;
+    QList<QImage> frames;
+    QList<int> delays;
+    qsizetype shown = 0;
+    int loopsLeft = 0;
+    QTimer animation;
+};
+
 PreviewImages::PreviewImages(QObject* parent)
     : QObject(parent)
+    , m_isPublic(isPublicHostAddress)
 {
-}
-
-QNetworkAccessManager* PreviewImages::network()
-{
-    // Made at the first image, not with the window: nothing of the network is on the path to the
-    // first paint.
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        m_network->setProxyFactory(new SystemProxy);
-        // Nothing of a banner is kept: every Generate shows it live.
-        m_network->setCache(nullptr);
-        m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    }
-    return m_network;
+    limitImageAllocation(maxPixels);
+    m_decoder.setMaxThreadCount(1);
 }
 
 PreviewImages::~PreviewImages()
 {
-    stopFetches();
+    stop();
+    m_decoder.clear();
+    m_decoder.waitForDone();
 }
 
-void PreviewImages::stopFetches()
+ImageNetwork& PreviewImages::network()
 {
-    for (QNetworkReply* reply : std::exchange(m_replies, {})) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    // Made at the first image, not with the window: nothing of the network is on the path to the
+    // first paint.
+    if (!m_network)
+        m_network = std::make_unique<ImageNetwork>(this);
+    return *m_network;
+}
+
+void PreviewImages::setAddressRule(std::function<bool(const QHostAddress&)> isPublic)
+{
+    m_isPublic = std::move(isPublic);
+}
+
+void PreviewImages::stop()
+{
+    if (m_budget)
+        m_budget->ended = true;
+    m_images.clear();
 }
 
 void PreviewImages::load(const QTextDocument& document)
 {
-    stopFetches();
-    m_images.clear();
+    stop();
+    m_budget = std::make_shared<DecodeBudget>(maxDocumentPixels);
     m_requested = 0;
+    m_loading = 0;
+    m_settleQueued = false;
+    const ImageFetch::Rules rules{maxBytes, maxRedirects, m_deadlineMs, m_isPublic};
     for (const QString& name : imageNames(document)) {
         const QUrl address = document.baseUrl().resolved(QUrl(name));
-        auto image = std::make_shared<Image>();
-        m_images.insert(name, image);
-        if (m_requested < maxImages && isFetchableImageAddress(address)) {
-            ++m_requested;
-            fetch(name, address);
-        } else {
-            image->state = State::Missing;
+        Image& image = *m_images.emplace(name, std::make_unique<Image>()).first->second;
+        if (m_requested == maxImages || !isFetchableImageAddress(address)) {
+            image.state = State::Missing;
+            continue;
         }
+        ++m_requested;
+        ++m_loading;
+        image.fetch = std::make_unique<ImageFetch>(network(), address, rules,
+                                                   [this, name](const QByteArray& bytes, bool ok) {
+                                                       if (ok)
+                                                           fetched(name, bytes);
+                                                       else
+                                                           fail(*m_images.at(name));
+                                                   });
+        image.fetch->start();
     }
+    reportIfSettled();
 }
 
-void PreviewImages::fetch(const QString& name, const QUrl& address)
+void PreviewImages::fetched(const QString& name, const QByteArray& bytes)
 {
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setMaximumRedirectsAllowed(maxRedirects);
-    request.setTransferTimeout(timeoutMs);
-    request.setRawHeader("Accept", "image/png,image/gif,image/jpeg,image/*;q=0.8");
-    QNetworkReply* reply = network()->get(request);
-    m_replies << reply;
-    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl& target) {
-        // The same rule as for the document's own addresses: no redirect into the local network.
-        if (isFetchableImageAddress(target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, name, reply] {
-        const std::shared_ptr<Image> image = m_images.value(name);
-        image->bytes += reply->readAll();
-        if (image->bytes.size() > maxBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, name, reply] {
-        m_replies.removeOne(reply);
-        reply->deleteLater();
-        arrived(name, reply);
+    // Decoded on the decoding thread, one image at a time; what arrives for a load that has
+    // ended is dropped.
+    const std::shared_ptr<DecodeBudget> budget = m_budget;
+    m_decoder.start([this, name, bytes, budget] {
+        const DecodedImage image = decodeImage(bytes, maxPixels, *budget);
+        QMetaObject::invokeMethod(
+            this,
+            [this, name, image, budget] {
+                if (budget == m_budget)
+                    decoded(*m_images.at(name), image);
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void PreviewImages::arrived(const QString& name, QNetworkReply* reply)
+void PreviewImages::decoded(Image& image, const DecodedImage& decoded)
 {
-    const std::shared_ptr<Image> image = m_images.value(name);
-    if (reply->isOpen())
-        image->bytes += reply->readAll();
-    const QByteArray bytes = std::exchange(image->bytes, {});
-    if (reply->error() != QNetworkReply::NoError || bytes.size() > maxBytes)
-        return fail(name);
-
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    QImageReader reader(buffer.get());
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
-        return fail(name);
-    if (reader.supportsAnimation() && reader.imageCount() != 1) {
-        buffer->seek(0);
-        image->movie = std::make_unique<QMovie>();
-        image->movie->setDevice(buffer.get());
-        buffer.release()->setParent(image->movie.get());
-        if (!image->movie->isValid())
-            return fail(name);
-        QMovie* movie = image->movie.get();
-        connect(movie, &QMovie::frameChanged, this, [this, image, movie] {
-            const bool sizeChanged = image->state != State::Shown
-                                     || image->frame.size() != movie->currentImage().size();
-            image->frame = movie->currentImage();
-            image->state = State::Shown;
-            emit changed(sizeChanged);
-        });
-        movie->start();
+    if (image.state != State::Loading)
         return;
+    if (decoded.frames.isEmpty())
+        return fail(image);
+    image.frames = decoded.frames;
+    image.delays = decoded.delays;
+    image.loopsLeft = decoded.loops;
+    settle(image, State::Shown);
+    emit changed(true);
+    if (image.frames.size() > 1) {
+        image.animation.setSingleShot(true);
+        connect(&image.animation, &QTimer::timeout, this, [this, &image] { nextFrame(image); });
+        image.animation.start(image.delays.first());
     }
-    image->frame = reader.read();
-    if (image->frame.isNull())
-        return fail(name);
-    image->state = State::Shown;
+}
+
+void PreviewImages::nextFrame(Image& image)
+{
+    qsizetype next = (image.shown + 1) % image.frames.size();
+    // At the end of the animation: once more, for ever, or no more, where it stays.
+    if (next == 0 && image.loopsLeft == 0)
+        return;
+    if (next == 0 && image.loopsLeft > 0)
+        --image.loopsLeft;
+    const bool sizeChanged = image.frames[next].size() != image.frames[image.shown].size();
+    image.shown = next;
+    image.animation.start(image.delays[next]);
+    emit changed(sizeChanged);
+}
+
+void PreviewImages::fail(Image& image)
+{
+    image.animation.stop();
+    image.frames.clear();
+    settle(image, State::Missing);
     emit changed(true);
 }
 
-void PreviewImages::fail(const QString& name)
+void PreviewImages::settle(Image& image, State state)
 {
-    const std::shared_ptr<Image> image = m_images.value(name);
-    image->movie.reset();
-    image->frame = QImage();
-    image->state = State::Missing;
-    emit changed(true);
+    if (image.state == State::Loading)
+        --m_loading;
+    image.state = state;
+    reportIfSettled();
+}
+
+void PreviewImages::reportIfSettled()
+{
+    if (m_loading > 0 || m_settleQueued)
+        return;
+    m_settleQueued = true;
+    // Told once the loop runs on, never from within load().
+    QMetaObject::invokeMethod(
+        this,
+        [this, budget = m_budget] {
+            if (budget != m_budget)
+                return;
+            const Counts now = counts();
+            emit settled(now.shown, now.missing);
+        },
+        Qt::QueuedConnection);
+}
+
+PreviewImages::Counts PreviewImages::counts() const
+{
+    Counts counts;
+    for (const auto& [name, image] : m_images) {
+        if (image->state == State::Loading)
+            ++counts.loading;
+        else if (image->state == State::Shown)
+            ++counts.shown;
+        else
+            ++counts.missing;
+    }
+    return counts;
 }
 
 PreviewImages::Counts PreviewImages::counts() const
@@ -205,31 +245,24 @@ PreviewImages::Counts PreviewImages::counts() const
 
 QImage PreviewImages::frame(const QString& name) const
 {
-    const std::shared_ptr<Image> image = m_images.value(name);
-    return image && image->state == State::Shown ? image->frame : QImage();
+    const auto found = m_images.find(name);
+    if (found == m_images.end() || found->second->state != State::Shown)
+        return {};
+    return found->second->frames[found->second->shown];
 }
 
 QSizeF PreviewImages::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
 {
     const QTextImageFormat imageFormat = format.toImageFormat();
-    const std::shared_ptr<Image> image = m_images.value(imageFormat.name());
+    const auto found = m_images.find(imageFormat.name());
+    const State state = found == m_images.end() ? State::Missing : found->second->state;
     QSizeF natural;
-    if (image && image->state == State::Shown)
-        natural = image->frame.size();
-    else if (!image || image->state == State::Missing)
+    if (state == State::Shown)
+        natural = found->second->frames[found->second->shown].size();
+    else if (state == State::Missing)
         natural = missingSignSize;
 
-    // As a browser sizes an image: the width and height given, the other one in proportion.
-    const bool hasWidth = imageFormat.hasProperty(QTextFormat::ImageWidth);
-    const bool hasHeight = imageFormat.hasProperty(QTextFormat::ImageHeight);
-    QSizeF size(imageFormat.width(), imageFormat.height());
-    if (!hasWidth && !hasHeight)
-        size = natural;
-    else if (!hasWidth)
-        size.setWidth(natural.height() > 0 ? size.height() * natural.width() / natural.height() : 0);
-    else if (!hasHeight)
-        size.setHeight(natural.width() > 0 ? size.width() * natural.height() / natural.width() : 0);
-
+    QSizeF size = imageObjectSize(imageFormat, natural);
     // Sizes are in pixels at 96 dpi, as on the web.
     if (const QPaintDevice* device = document->documentLayout()->paintDevice())
         size *= device->logicalDpiY() / 96.0;
@@ -238,11 +271,12 @@ QSizeF PreviewImages::intrinsicSize(QTextDocument* document, int, const QTextFor
 
 void PreviewImages::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format)
 {
-    const std::shared_ptr<Image> image = m_images.value(format.toImageFormat().name());
-    if (!image || image->state == State::Missing)
+    const auto found = m_images.find(format.toImageFormat().name());
+    const State state = found == m_images.end() ? State::Missing : found->second->state;
+    if (state == State::Missing)
         drawMissing(painter, rect);
-    else if (image->state == State::Shown)
-        painter->drawImage(rect, image->frame);
+    else if (state == State::Shown)
+        painter->drawImage(rect, found->second->frames[found->second->shown]);
 }
 
 } // namespace korvane

@@ -1,29 +1,36 @@
 #pragma once
 
-#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSizeF>
 #include <QTextObjectInterface>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <functional>
+#include <map>
 #include <memory>
 
-class QMovie;
-class QNetworkAccessManager;
-class QNetworkReply;
+class QHostAddress;
 class QTextDocument;
 
 namespace korvane {
 
+class ImageNetwork;
+struct DecodeBudget;
+struct DecodedImage;
+
 // The images of the document shown in the preview: fetched from the network when the document is
-// loaded, drawn when they arrive, animated when they are animated. It draws the document's image
-// objects in place of Qt's own handler, which would read local files and data addresses that the
-// document's text names. The window never waits for it.
+// loaded, decoded away from the window's thread, drawn when they arrive, animated when they are
+// animated. It draws the document's image objects in place of Qt's own handler, which would read
+// local files and data addresses that the document's text names. The window never waits for it.
 //
 // The document's text comes from the user's fields and may be hostile, so only http and https
-// images from public addresses are fetched (redirects too), at most maxImages a document, each at
-// most maxBytes and given up after timeoutMs. Anything else shows as a missing image.
+// images from public addresses are fetched (see ImageFetch), at most maxImages a document, each
+// at most maxBytes and within deadlineMs from its first request to its last byte. An image's
+// frames are decoded only while each stays within maxPixels and all the document's frames
+// together within maxDocumentPixels, whatever its header says. Anything else shows as a missing
+// image. A new load ends everything of the one before: its fetches, decoding and animations.
 class PreviewImages : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -31,15 +38,18 @@ class PreviewImages : public QObject, public QTextObjectInterface {
 public:
     static constexpr int maxImages = 16;
     static constexpr qint64 maxBytes = 4 * 1024 * 1024;
-    static constexpr int maxPixels = 4096 * 4096;
-    static constexpr int timeoutMs = 30000;
+    // 64 MiB at 32 bits a pixel; a banner has about 50,000.
+    static constexpr qint64 maxPixels = 4096 * 4096;
+    static constexpr qint64 maxDocumentPixels = maxPixels;
+    static constexpr int deadlineMs = 30000;
     static constexpr int maxRedirects = 5;
 
     explicit PreviewImages(QObject* parent = nullptr);
     ~PreviewImages() override;
 
-    // Forgets the images of the document shown before, stopping their fetches, and fetches the
-    // ones that document names, in its order. Images are fetched anew every time: a banner is live.
+    // Forgets the images of the document shown before, ending their fetches, decoding and
+    // animations, and fetches the ones that document names, in its order. Images are fetched anew
+    // every time: a banner is live.
     void load(const QTextDocument& document);
 
     // How many images of the current document have been asked for on the network.
@@ -55,6 +65,11 @@ public:
     // its way or missing.
     QImage frame(const QString& name) const;
 
+    // For tests, which cannot wait 30 s or serve from a public address: a shorter deadline, and
+    // which addresses a host name may resolve to (public ones unless told otherwise).
+    void setDeadline(int ms) { m_deadlineMs = ms; }
+    void setAddressRule(std::function<bool(const QHostAddress&)> isPublic);
+
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                     const QTextFormat& format) override;
@@ -63,27 +78,37 @@ signals:
     // An image arrived, failed or moved on to its next frame; sizeChanged when the document's
     // layout has to make room for it.
     void changed(bool sizeChanged);
+    // Every image of the document shown has arrived or is missing (also when it names none):
+    // shown of them are on show, missing are not. Once a load; animations go on after it.
+    void settled(int shown, int missing);
 
 private:
     enum class State { Loading, Shown, Missing };
-    struct Image {
-        State state = State::Loading;
-        QImage frame;
-        std::unique_ptr<QMovie> movie;
-        QByteArray bytes;
-    };
+    struct Image;
 
-    QNetworkAccessManager* network();
-    void fetch(const QString& name, const QUrl& address);
-    void arrived(const QString& name, QNetworkReply* reply);
-    void fail(const QString& name);
-    void stopFetches();
+    ImageNetwork& network();
+    void fetched(const QString& name, const QByteArray& bytes);
+    void decoded(Image& image, const DecodedImage& decoded);
+    void nextFrame(Image& image);
+    void fail(Image& image);
+    void settle(Image& image, State state);
+    void reportIfSettled();
+    void stop();
 
-    QNetworkAccessManager* m_network = nullptr;
+    std::unique_ptr<ImageNetwork> m_network;
+    std::function<bool(const QHostAddress&)> m_isPublic;
+    int m_deadlineMs = deadlineMs;
     // By the image's name as the document gives it.
-    QHash<QString, std::shared_ptr<Image>> m_images;
-    QList<QNetworkReply*> m_replies;
+    std::map<QString, std::unique_ptr<Image>> m_images;
     int m_requested = 0;
+    // Images still on their way; settled is told once when none is left.
+    int m_loading = 0;
+    bool m_settleQueued = false;
+    // The current load's share of decoding; a new load gives up the old one's.
+    std::shared_ptr<DecodeBudget> m_budget;
+    // One thread: decoding is bounded in memory by one image at a time. Last, so that it is
+    // ended before the rest goes.
+    QThreadPool m_decoder;
 };
 
 } // namespace korvane

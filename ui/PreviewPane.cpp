@@ -1,5 +1,6 @@
 #include "PreviewPane.h"
 #include "PreviewImages.h"
+#include "PreviewMarkup.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -72,11 +73,16 @@ void PreviewPane::load()
     const bool readable = file.open(QIODevice::ReadOnly);
     const QString text = readable ? QString::fromLocal8Bit(file.readAll()) : QString();
     document()->setBaseUrl(m_url);
-    if (readable)
-        setHtml(text);
-    else
+    if (!readable) {
         setPlainText(
             tr("Не удаётся показать %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    } else if (const MarkupCheck markup = checkMarkup(text); markup.exceeded == MarkupCheck::Bound::None) {
+        setHtml(markup.html);
+    } else {
+        // Qt's import is handed only what it reads in good time; anything else shows as text.
+        setPlainText(plainPreviewText(text));
+        addPreviewNote(*document(), markupNote(markup.exceeded));
+    }
     m_images->load(*document());
     emit shown();
 }

@@ -5,6 +5,7 @@
 
 #include "app/Application.h"
 #include "ui/PreviewImages.h"
+#include "ui/PreviewMarkup.h"
 #include "ui/PreviewPane.h"
 #include "ui/Unit1.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QHostInfo>
 #include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -23,8 +25,11 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolTip>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 using namespace korvane;
@@ -39,6 +44,51 @@ QRgb servedColour()
     QImage image;
     image.loadFromData(RecordingProxy::imageBytes());
     return image.pixel(0, 0);
+}
+
+QByteArray dataFile(const char* name)
+{
+    QFile file(QStringLiteral(KORVANE_TEST_DATA "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The process's own figures, for the checks of what it holds.
+double cpuSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+qint64 memoryKib(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// From here on, VmHWM is the peak from here on.
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// This machine's name and the address it resolves to, when all its addresses are loopback ones.
+std::pair<QString, QHostAddress> localName()
+{
+    const QString name = QHostInfo::localHostName();
+    const QList<QHostAddress> addresses = QHostInfo::fromName(name).addresses();
+    if (name.isEmpty() || addresses.isEmpty()
+        || !std::all_of(addresses.begin(), addresses.end(), [](const QHostAddress& a) { return a.isLoopback(); }))
+        return {};
+    const auto v4 = std::find_if(addresses.begin(), addresses.end(),
+                                 [](const QHostAddress& a) { return a.protocol() == QAbstractSocket::IPv4Protocol; });
+    return {name, v4 != addresses.end() ? *v4 : addresses.first()};
 }
 
 } // namespace
@@ -131,6 +181,8 @@ private slots:
     {
         m_proxy.setAnswer(RecordingProxy::Answer::Image);
         m_proxy.setImage({});
+        m_proxy.setRedirects({});
+        m_proxy.setDelay(0);
         m_proxy.clearRequests();
         m_opened.clear();
         openForm([this](TForm1&) { pane()->setExternalOpener([this](const QUrl& url) { m_opened << url; }); });
@@ -364,6 +416,88 @@ private slots:
         QCOMPARE(m_proxy.requests(), QStringList{gameTracker});
     }
 
+    void anyTextLeavesTheWindowWorking_data()
+    {
+        QTest::addColumn<QString>("payload");
+        // What the pane shows: the file as HTML with its banner (None), or as plain text under
+        // the note of the bound it goes beyond.
+        QTest::addColumn<MarkupCheck::Bound>("bound");
+        // Qt lays out tables nested in tables twice over at each level; 5,000 ran out of stack.
+        QTest::newRow("5,000 nested tables")
+            << "x\">" + QStringLiteral("<table><tr><td>").repeated(5000) << MarkupCheck::Bound::Tags;
+        QTest::newRow("100 nested spans")
+            << "x\">" + QStringLiteral("<span>").repeated(100) << MarkupCheck::Bound::Depth;
+        QTest::newRow("3 nested tables") << "x\">" + QStringLiteral("<table><tr><td>").repeated(3)
+                                         << MarkupCheck::Bound::Tables;
+        QTest::newRow("tables made by rows closed without one")
+            << "x\">" + QStringLiteral("<td></td></tr>").repeated(40) << MarkupCheck::Bound::Tables;
+        QTest::newRow("2 nested tables") << "x\">" + QStringLiteral("<table><tr><td>").repeated(2)
+                                         << MarkupCheck::Bound::None;
+        QTest::newRow("100 nested lists")
+            << "x\">" + QStringLiteral("<ul><li>").repeated(100) << MarkupCheck::Bound::Depth;
+        QTest::newRow("100,000 images") << "x\">" + QStringLiteral("<img src=\"http://a.example/\">").repeated(100000)
+                                        << MarkupCheck::Bound::Size;
+        QTest::newRow("2,000 images") << "x\">" + QStringLiteral("<img src=\"i.png\">").repeated(2000)
+                                      << MarkupCheck::Bound::Tags;
+        QTest::newRow("a table named by a character reference")
+            << "x\">" + QStringLiteral("<t&#97;ble><tr><td>").repeated(20) << MarkupCheck::Bound::Unclear;
+        QTest::newRow("a megabyte of address") << QString(1'000'000, u'w') << MarkupCheck::Bound::None;
+    }
+
+    void anyTextLeavesTheWindowWorking()
+    {
+        QFETCH(QString, payload);
+        QFETCH(MarkupCheck::Bound, bound);
+        QSignalSpy shown(pane(), &PreviewPane::shown);
+        generate(payload, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 20000);
+        // The result box and the file hold the line as built, whatever the pane makes of it.
+        const QString memo = control<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText();
+        QVERIFY(memo.startsWith(QLatin1String("<a href=\"") + payload
+                                + QLatin1String("\" target=\"_blank\"><img src=\"") + gameTracker));
+        QCOMPARE(fileBytes(resultPath()), memo.toLocal8Bit() + "\r\n");
+        if (bound == MarkupCheck::Bound::None) {
+            QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
+        } else {
+            // Its plain text under one line that says why.
+            QCOMPARE(pane()->document()->begin().text(), markupNote(bound));
+            QVERIFY(pane()->document()->begin().next().text().startsWith(memo.left(1000)));
+            QTest::qWait(300);
+            QVERIFY(m_proxy.requests().isEmpty());
+        }
+
+        // The window goes on working, and the next banner shows.
+        generate(QStringLiteral("a.ru"), QStringLiteral("10.0.0.6"), QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shows(QStringLiteral("http://cache.gametracker.com/server_info/10.0.0.6:2/b_560_95_1.png")), 10000);
+        if (bound != MarkupCheck::Bound::None)
+            QVERIFY(pane()->document()->begin().text() != markupNote(bound));
+    }
+
+    void noElementHidesTheBanner_data()
+    {
+        QTest::addColumn<QString>("payload");
+        // Qt's import hides everything inside these elements: left open, the banner after them.
+        QTest::newRow("style sheet link") << "x\"><link rel=\"stylesheet\" href=\"http://leak.test/s\">";
+        QTest::newRow("link written closed") << "x\"><link rel=\"stylesheet\" href=\"http://leak.test/s\"/>";
+        QTest::newRow("unclosed script") << "x\"><script>new Image().src=\"http://leak.test/\"";
+        QTest::newRow("unclosed style") << "x\"><style>a{color:red}";
+        QTest::newRow("unclosed title") << "x\"><title>banner";
+        QTest::newRow("head") << "x\"><head><title>t</title>";
+        QTest::newRow("all of them") << "x\"><HEAD><Link><SCRIPT >a<style\n>b<title x='y'>c";
+        // Qt's import shows only what lies between these markers.
+        QTest::newRow("clipboard markers") << "x\"><!--StartFragment-->x<!--EndFragment-->";
+    }
+
+    void noElementHidesTheBanner()
+    {
+        QFETCH(QString, payload);
+        generate(payload, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paints(servedColour()), 5000);
+        QVERIFY2(m_proxy.requests() == QStringList{gameTracker}, qPrintable(m_proxy.requests().join(u' ')));
+    }
+
     void manyImagesAreBounded()
     {
         QString many = QStringLiteral("x\">");
@@ -399,6 +533,234 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(paints(qRgb(0xff, 0, 0)), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(paints(qRgb(0, 0xff, 0)), 5000);
         QCOMPARE(m_proxy.requests(), QStringList{address});
+    }
+
+    void aSessionOfGeneratesCostsWhatOneCosts()
+    {
+        // 1000 x 1000, two frames at 10 a second: every animation left running shows in both.
+        m_proxy.setImage(dataFile("large-two-frames.gif"));
+        const QString address = QStringLiteral("http://cs-master.ru/userbar/10.0.0.5:27015:cs16.gif");
+        const auto generateAndWait = [&] {
+            QSignalSpy settled(images(), &PreviewImages::settled);
+            generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"), 9);
+            QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+            QCOMPARE(settled.first(), (QVariantList{1, 0}));
+        };
+        const auto cpuOverTwoSeconds = [] {
+            const double start = cpuSeconds();
+            QTest::qWait(2000);
+            return cpuSeconds() - start;
+        };
+        generateAndWait();
+        QTest::qWait(500);
+        const double cpuAfterOne = cpuOverTwoSeconds();
+        const qint64 memoryAfterOne = memoryKib("VmRSS");
+        for (int i = 1; i < 20; ++i)
+            generateAndWait();
+        QTest::qWait(500);
+        const double cpuAfterTwenty = cpuOverTwoSeconds();
+        const qint64 memoryAfterTwenty = memoryKib("VmRSS");
+        qInfo("CPU over 2 s after 1 Generate %.3f s, after 20 %.3f s; resident memory %lld KiB, then %lld KiB",
+              cpuAfterOne, cpuAfterTwenty, memoryAfterOne, memoryAfterTwenty);
+        QVERIFY(!images()->frame(address).isNull());
+        QVERIFY2(cpuAfterTwenty < 3 * cpuAfterOne + 0.3, "the animations of earlier Generates still run");
+        QVERIFY2(memoryAfterTwenty < memoryAfterOne + 48 * 1024, "earlier Generates' images are still held");
+    }
+
+    void decodingIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // The colours the image is seen in after a while: none when it is missing.
+        QTest::addColumn<QSet<QRgb>>("colours");
+        QImage mono(5600, 5600, QImage::Format_Mono);
+        mono.fill(1);
+        // Its directory says 256 x 256; it holds 31 megapixels.
+        QTest::newRow("icon larger than its header says")
+            << RecordingProxy::icoAround(RecordingProxy::pngOf(mono)) << QSet<QRgb>{};
+        QImage wide(PreviewImages::maxPixels / 1000 + 1, 1000, QImage::Format_Mono);
+        wide.fill(1);
+        QTest::newRow("one pixel row too many") << RecordingProxy::pngOf(wide) << QSet<QRgb>{};
+        // 2048 x 2048, five frames: more than the document may decode; the first stands still.
+        QTest::newRow("frames beyond the budget") << dataFile("large-five-frames.gif") << QSet<QRgb>{0xff0000};
+        QTest::newRow("frames within it") << dataFile("two-frames.gif") << QSet<QRgb>{0xff0000, 0x00ff00};
+    }
+
+    void decodingIsBounded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSet<QRgb>, colours);
+        m_proxy.setImage(bytes);
+        QSignalSpy settled(images(), &PreviewImages::settled);
+        generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 20000);
+        QCOMPARE(settled.first(), (QVariantList{int(!colours.isEmpty()), int(colours.isEmpty())}));
+        // Looked at for 1.5 s, at a pace out of step with any frame's.
+        QSet<QRgb> seen;
+        for (int i = 0; i < 50; ++i) {
+            const QImage frame = images()->frame(gameTracker);
+            if (!frame.isNull())
+                seen << (frame.pixel(0, 0) & 0xffffff);
+            QTest::qWait(30);
+        }
+        QCOMPARE(seen, colours);
+    }
+
+    void manyLargeImagesStayWithinTheBudget_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QImage large(4096, 4096, QImage::Format_RGB32);
+        large.fill(Qt::blue);
+        QImage icon(5600, 5600, QImage::Format_RGB32);
+        icon.fill(Qt::red);
+        // Each of them once took 64 MiB or more of decoded pixels, 1 GB or more for sixteen.
+        QTest::newRow("4096 x 4096 pictures") << RecordingProxy::pngOf(large);
+        QTest::newRow("icons larger than their header says") << RecordingProxy::icoAround(RecordingProxy::pngOf(icon));
+        QTest::newRow("animations of large frames") << dataFile("large-five-frames.gif");
+    }
+
+    void manyLargeImagesStayWithinTheBudget()
+    {
+        QFETCH(QByteArray, bytes);
+        m_proxy.setImage(bytes);
+        QString many = QStringLiteral("x\">");
+        for (int i = 0; i < PreviewImages::maxImages; ++i)
+            many += QStringLiteral("<img src=\"http://host%1.example.org/i\" width=\"10\" height=\"10\">").arg(i);
+        QSignalSpy settled(images(), &PreviewImages::settled);
+        resetPeakMemory();
+        const qint64 before = memoryKib("VmRSS");
+        generate(many + QStringLiteral("<a href=\""), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 60000);
+        const qint64 peak = memoryKib("VmHWM");
+        qInfo("resident memory %lld KiB before, peak %lld KiB", before, peak);
+        QCOMPARE(m_proxy.requests().size(), PreviewImages::maxImages);
+        // What the budget holds, one image being decoded and the bytes fetched, with room for
+        // the address sanitizer's quarantine of freed memory.
+        QVERIFY2(peak - before < 600 * 1024, "decoded images beyond the budget");
+        // At most four 2048 x 2048 frames fit in the budget.
+        QVERIFY(settled.first().first().toInt() <= 4);
+    }
+
+    void redirectChainsAreFollowedHopByHop_data()
+    {
+        QTest::addColumn<int>("hops");
+        for (int hops = 1; hops <= PreviewImages::maxRedirects + 1; ++hops)
+            QTest::addRow("%d", hops) << hops;
+    }
+
+    void redirectChainsAreFollowedHopByHop()
+    {
+        QFETCH(int, hops);
+        QList<QByteArray> locations;
+        QStringList chain{gameTracker};
+        for (int hop = 1; hop <= hops; ++hop) {
+            // Absolute and relative, on the same host and on others.
+            const QString next = hop % 2 ? QStringLiteral("http://hop%1.example.org/banner.png").arg(hop)
+                                         : QStringLiteral("/hop%1.png").arg(hop);
+            locations << next.toLatin1();
+            chain << QUrl(chain.back()).resolved(QUrl(next)).toString();
+        }
+        m_proxy.setAnswer(RecordingProxy::Answer::Redirect);
+        m_proxy.setRedirects(locations);
+        QSignalSpy settled(images(), &PreviewImages::settled);
+        generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        const bool followed = hops <= PreviewImages::maxRedirects;
+        QCOMPARE(settled.first(), (QVariantList{int(followed), int(!followed)}));
+        QCOMPARE(shows(gameTracker), followed);
+        // Each hop asked for once; the one beyond the last allowed never.
+        if (!followed)
+            chain.removeLast();
+        QCOMPARE(m_proxy.requests(), chain);
+    }
+
+    void aFetchEndsAtItsDeadline_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("a byte at a time") << int(RecordingProxy::Answer::Trickle) << 0;
+        QTest::newRow("slow redirects") << int(RecordingProxy::Answer::Redirect) << 400;
+    }
+
+    void aFetchEndsAtItsDeadline()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, delay);
+        // Each hop comes in good time; all five together do not.
+        m_proxy.setAnswer(RecordingProxy::Answer(answer));
+        m_proxy.setRedirects(QList<QByteArray>(PreviewImages::maxRedirects, "/next.png"));
+        m_proxy.setDelay(delay);
+        images()->setDeadline(1500);
+        QSignalSpy settled(images(), &PreviewImages::settled);
+        generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        QCOMPARE(settled.first(), (QVariantList{0, 1}));
+        QTRY_COMPARE(m_proxy.openConnections(), 0);
+        QVERIFY(m_proxy.requests().size() <= PreviewImages::maxRedirects);
+    }
+
+    void thisMachineIsNotFetchedByName_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("redirected");
+        QTest::newRow("named") << "http" << false;
+        QTest::newRow("named, https") << "https" << false;
+        QTest::newRow("redirected to from the web") << "http" << true;
+    }
+
+    void thisMachineIsNotFetchedByName()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(bool, redirected);
+        // This machine's own name, which no_proxy lets the pane resolve itself.
+        const auto [name, address] = localName();
+        if (name.isEmpty())
+            QSKIP("this machine's name does not resolve to loopback addresses only");
+        RecordingProxy local(address);
+        const QString secret = QStringLiteral("%1://%2:%3/secret.png").arg(scheme, name).arg(local.serverPort());
+        QString site = QStringLiteral("index.html");
+        if (redirected) {
+            m_proxy.setAnswer(RecordingProxy::Answer::Redirect);
+            m_proxy.setRedirect(secret.toLatin1());
+        } else {
+            site = QStringLiteral("x\"><img src=\"%1\"><a href=\"").arg(secret);
+        }
+        QSignalSpy settled(images(), &PreviewImages::settled);
+        generate(site, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        QVERIFY(images()->frame(redirected ? gameTracker : secret).isNull());
+        QCOMPARE(local.connections(), 0);
+        // Nor was it left to the proxy.
+        QVERIFY(!m_proxy.requests().contains(secret));
+    }
+
+    void aNameResolvedHereIsFetchedFromTheAddressChecked()
+    {
+        const auto [name, address] = localName();
+        if (name.isEmpty())
+            QSKIP("this machine's name does not resolve to loopback addresses only");
+        // The local server stands in for a public host of that name.
+        RecordingProxy local(address);
+        images()->setAddressRule([address = address](const QHostAddress& resolved) { return resolved == address; });
+        const QString origin = QStringLiteral("%1:%2").arg(name).arg(local.serverPort());
+        const QString image = QStringLiteral("http://%1/start.png").arg(origin);
+        local.setAnswer(RecordingProxy::Answer::Redirect);
+        local.setRedirects({"http://" + origin.toLatin1() + "/hop1.png", "/hop2.png", "hop3.png"});
+        QSignalSpy settled(images(), &PreviewImages::settled);
+        generate(QStringLiteral("x\"><img src=\"%1\"><a href=\"").arg(image), QStringLiteral("10.0.0.5"),
+                 QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        QVERIFY(shows(image));
+        // Asked for by name at every hop, each once.
+        QCOMPARE(local.requests(), (QStringList{"/start.png", "/hop1.png", "/hop2.png", "/hop3.png"}));
+        QCOMPARE(local.hosts(), QStringList(4, origin));
+
+        // Over TLS, the certificate is asked for by the name too (the name the client's first
+        // message gives; the server here answers no TLS).
+        local.clearRequests();
+        generate(QStringLiteral("x\"><img src=\"https://%1/\"><a href=\"").arg(origin), QStringLiteral("10.0.0.5"),
+                 QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(local.received().contains(name.toLatin1()), 10000);
+        QVERIFY(local.requests().isEmpty());
     }
 
     void aClickOnTheBannerGoesToTheDesktopBrowser_data()
@@ -450,7 +812,8 @@ int main(int argc, char** argv)
     // The desktop's proxy setting, which the pane follows as a browser does.
     qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.serverPort()));
     qputenv("https_proxy", "http://127.0.0.1:" + QByteArray::number(proxy.serverPort()));
-    qunsetenv("no_proxy");
+    // The desktop's exceptions: this machine's own name is asked for without the proxy.
+    qputenv("no_proxy", QHostInfo::localHostName().toLatin1());
     PreviewTest test(proxy);
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,25 +1,51 @@
 #include "RecordingProxy.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QImage>
 #include <QTcpSocket>
+#include <QTimer>
 
-RecordingProxy::RecordingProxy(QObject* parent)
+#include <algorithm>
+
+RecordingProxy::RecordingProxy(const QHostAddress& address, QObject* parent)
     : QTcpServer(parent)
 {
-    listen(QHostAddress::LocalHost);
+    listen(address);
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = nextPendingConnection()) {
+            ++m_connections;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
 }
 
+void RecordingProxy::clearRequests()
+{
+    m_requests.clear();
+    m_hosts.clear();
+    m_received.clear();
+    m_connections = 0;
+}
+
+int RecordingProxy::openConnections() const
+{
+    const QList<QTcpSocket*> sockets = findChildren<QTcpSocket*>();
+    return int(std::count_if(sockets.begin(), sockets.end(), [](const QTcpSocket* socket) {
+        return socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
 QByteArray RecordingProxy::imageBytes()
 {
     QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
     image.fill(QColor(0x20, 0x80, 0xd0));
+    return pngOf(image);
+}
+
+QByteArray RecordingProxy::pngOf(const QImage& image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -27,41 +53,66 @@ QByteArray RecordingProxy::imageBytes()
     return bytes;
 }
 
+QByteArray RecordingProxy::icoAround(const QByteArray& png)
+{
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(1);
+    out << quint8(0) << quint8(0) << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(png.size())
+        << quint32(22);
+    return ico + png;
+}
+
 void RecordingProxy::serve(QTcpSocket* socket)
 {
     // Wait for the whole request head; the requests here are GETs without a body.
-    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+    const QByteArray bytes = socket->readAll();
+    m_received += bytes;
+    QByteArray head = socket->property("head").toByteArray() + bytes;
     socket->setProperty("head", head);
     if (!head.contains("\r\n\r\n"))
         return;
     socket->setProperty("head", QByteArray());
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    const qsizetype host = head.toLower().indexOf("\r\nhost:");
+    m_hosts << (host < 0
+                    ? QString()
+                    : QString::fromLatin1(head.mid(host + 7, head.indexOf("\r\n", host + 2) - host - 7).trimmed()));
     m_requests << QString::fromLatin1(requestLine.value(1));
     emit requested(m_requests.back());
 
-    const auto answer = [socket](const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
+    const Answer now = m_answer == Answer::Redirect && m_requests.size() > m_locations.size() ? Answer::Image
+                                                                                              : m_answer;
+    if (m_delayMs == 0)
+        return answer(socket, now);
+    QTimer::singleShot(m_delayMs, socket, [this, socket, now] { answer(socket, now); });
+}
+
+void RecordingProxy::answer(QTcpSocket* socket, Answer answer)
+{
+    const auto reply = [socket](const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
         socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
                       + "\r\n\r\n" + body);
     };
-    const Answer now = m_answer == Answer::Redirect && m_requests.size() > 1 ? Answer::Image : m_answer;
-    switch (now) {
+    switch (answer) {
     case Answer::Image:
         // Cacheable, as the services serve their banners: a stale copy must not stand in.
-        answer("200 OK", "Content-Type: image/png\r\nCache-Control: max-age=3600\r\n",
-               m_image.isEmpty() ? imageBytes() : m_image);
+        reply("200 OK", "Content-Type: image/png\r\nCache-Control: max-age=3600\r\n",
+              m_image.isEmpty() ? imageBytes() : m_image);
         break;
     case Answer::NotFound:
-        answer("404 Not Found", {}, {});
+        reply("404 Not Found", {}, {});
         break;
     case Answer::NotAnImage:
-        answer("200 OK", "Content-Type: text/html\r\n", "<html><body>Server not found</body></html>");
+        reply("200 OK", "Content-Type: text/html\r\n", "<html><body>Server not found</body></html>");
         break;
     case Answer::TooLarge:
         // A valid image head, then more than any banner: read no further than the limit.
-        answer("200 OK", "Content-Type: image/png\r\n", imageBytes() + QByteArray(8 * 1024 * 1024, '\0'));
+        reply("200 OK", "Content-Type: image/png\r\n", imageBytes() + QByteArray(8 * 1024 * 1024, '\0'));
         break;
     case Answer::Redirect:
-        answer("302 Found", "Location: " + m_location + "\r\n", {});
+        reply("302 Found", "Location: " + m_locations.value(m_requests.size() - 1) + "\r\n", {});
         break;
     case Answer::Close:
         socket->abort();
@@ -69,5 +120,18 @@ void RecordingProxy::serve(QTcpSocket* socket)
     case Answer::Stall:
         m_stalled << socket; // held open, never answered
         break;
+    case Answer::Trickle: {
+        // A body longer than any image may be, of which the last byte never comes.
+        const QByteArray body = imageBytes() + QByteArray(8 * 1024 * 1024, '\0');
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket, body, sent = qsizetype(0)]() mutable {
+            if (sent + 1 < body.size())
+                socket->write(body.mid(sent++, 1));
+        });
+        timer->start(trickleMs);
+        break;
+    }
     }
 }

@@ -1,30 +1,49 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QTcpServer>
 
 // A small HTTP proxy on 127.0.0.1 that stands in for the monitoring services: it records the
-// absolute address of every request and answers as told. No traffic leaves the machine.
+// absolute address of every request and answers as told. No traffic leaves the machine. Asked
+// directly, not as a proxy, it stands in for one web server, and records the path.
 class RecordingProxy : public QTcpServer {
     Q_OBJECT
 
 public:
-    enum class Answer { Image, NotFound, NotAnImage, TooLarge, Redirect, Close, Stall };
+    // Trickle: a valid head, then one byte of the body every trickleMs, for ever.
+    enum class Answer { Image, NotFound, NotAnImage, TooLarge, Redirect, Close, Stall, Trickle };
+    static constexpr int trickleMs = 300;
 
-    explicit RecordingProxy(QObject* parent = nullptr);
+    explicit RecordingProxy(const QHostAddress& address = QHostAddress::LocalHost, QObject* parent = nullptr);
 
     void setAnswer(Answer answer) { m_answer = answer; }
     // Where Answer::Redirect sends the first request; requests after it get the image.
-    void setRedirect(const QByteArray& location) { m_location = location; }
+    void setRedirect(const QByteArray& location) { m_locations = {location}; }
+    // Where Answer::Redirect sends the first requests, one location each, in order.
+    void setRedirects(const QList<QByteArray>& locations) { m_locations = locations; }
+    // How long every answer waits before it starts.
+    void setDelay(int ms) { m_delayMs = ms; }
     // Serves these PNG bytes for every image request in place of imageBytes().
     void setImage(const QByteArray& png) { m_image = png; }
     QStringList requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    // The Host header of each request.
+    QStringList hosts() const { return m_hosts; }
+    // Everything received, requests or not.
+    QByteArray received() const { return m_received; }
+    // Connections made since the last clearRequests(), and of them still open.
+    int connections() const { return m_connections; }
+    int openConnections() const;
+    void clearRequests();
 
     // The PNG served for every image request.
     static QByteArray imageBytes();
+    static QByteArray pngOf(const QImage& image);
+    // An icon file of one entry whose directory says 256 x 256, holding the PNG as it is.
+    static QByteArray icoAround(const QByteArray& png);
     static constexpr int imageWidth = 37;
     static constexpr int imageHeight = 11;
 
@@ -33,10 +52,15 @@ signals:
 
 private:
     void serve(class QTcpSocket* socket);
+    void answer(class QTcpSocket* socket, Answer answer);
 
     Answer m_answer = Answer::Image;
     QByteArray m_image;
-    QByteArray m_location;
+    QList<QByteArray> m_locations;
+    int m_delayMs = 0;
     QStringList m_requests;
+    QStringList m_hosts;
+    QByteArray m_received;
+    int m_connections = 0;
     QList<class QTcpSocket*> m_stalled;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+
+#include <atomic>
+
+class QByteArray;
+
+namespace korvane {
+
+// What one load of the preview may still decode, in pixels of all its images' frames, and
+// whether the load is over. Shared by the decoding thread and the window.
+struct DecodeBudget {
+    explicit DecodeBudget(qint64 pixels)
+        : left(pixels)
+    {
+    }
+
+    // Takes the pixels if that many are left.
+    bool take(qint64 pixels);
+    void giveBack(qint64 pixels) { left += pixels; }
+
+    std::atomic<qint64> left;
+    std::atomic<bool> ended{false};
+};
+
+struct DecodedImage {
+    // Empty when nothing could be decoded within the bounds. An animation whose frames do not all
+    // fit in the budget keeps its first one, and stands still.
+    QList<QImage> frames;
+    // Milliseconds each frame is shown; how many times an animation plays after its first time
+    // (-1: for ever).
+    QList<int> delays;
+    int loops = 0;
+};
+
+// The frames of an image, each at most maxPixels as decoded, whatever its header says, and
+// taken from the budget. Returns early, with nothing, once the budget's load has ended.
+DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget& budget);
+
+// Keeps any single decoded image within maxPixels at 32 bits while it is being decoded, for every
+// image reader of the program (Qt's readers otherwise allow 128 MiB, or what QT_IMAGEIO_MAXALLOC says).
+void limitImageAllocation(qint64 maxPixels);
+
+} // namespace korvane
