@@ -229,20 +229,6 @@ PreviewImages::Counts PreviewImages::counts() const
     return counts;
 }
 
-PreviewImages::Counts PreviewImages::counts() const
-{
-    Counts counts;
-    for (const std::shared_ptr<Image>& image : m_images) {
-        if (image->state == State::Loading)
-            ++counts.loading;
-        else if (image->state == State::Shown)
-            ++counts.shown;
-        else
-            ++counts.missing;
-    }
-    return counts;
-}
-
 QImage PreviewImages::frame(const QString& name) const
 {
     const auto found = m_images.find(name);
