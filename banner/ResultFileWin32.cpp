@@ -4,7 +4,8 @@
 #include "WidePath.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <stdexcept>
 #include <windows.h>
 
@@ -17,23 +18,22 @@ namespace {
 }
 
 // A folder or a read-only file at the path is not replaced.
-void checkReplaceable(const std::string& path)
+bool replaceable(const std::wstring& path)
 {
-    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES
-        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-        cannotCreate(path);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES
+           || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
 }
 
 // Creates a file of a name nobody has used, next to the path, shared with nobody while open.
-HANDLE createTemporary(const std::string& path, std::wstring& temporary)
+HANDLE createTemporary(const std::wstring& path, std::wstring& temporary)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".%lx-%x.tmp", GetCurrentProcessId(),
+        wchar_t suffix[40];
+        std::swprintf(suffix, std::size(suffix), L".%lx-%x.tmp", GetCurrentProcessId(),
                       ++counter ^ static_cast<unsigned>(GetTickCount64()));
-        temporary = widePath(path + suffix);
+        temporary = path + suffix;
         const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                         nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
@@ -58,9 +58,11 @@ bool writeAll(HANDLE file, std::string_view text)
 
 void writeResultFile(const std::string& path, std::string_view text)
 {
-    checkReplaceable(path);
+    const std::wstring target = widePath(path);
+    if (!replaceable(target))
+        cannotCreate(path);
     std::wstring temporary;
-    const HANDLE file = createTemporary(path, temporary);
+    const HANDLE file = createTemporary(target, temporary);
     if (file == INVALID_HANDLE_VALUE)
         cannotCreate(path);
     const bool complete = writeAll(file, text) && FlushFileBuffers(file);
@@ -70,7 +72,7 @@ void writeResultFile(const std::string& path, std::string_view text)
         throw std::runtime_error(std::string(streamWriteErrorMessage));
     }
     // Fails, leaving the file as it was, while another program holds it open.
-    if (!MoveFileExW(temporary.c_str(), widePath(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temporary.c_str());
         cannotCreate(path);
     }

@@ -2,6 +2,7 @@
 // while it runs, removed when it ends, and removed by the next start when it ended without cleaning
 // up. The names hold characters no ANSI code page has, as a user's name in the profile path may.
 #include "TestFiles.h"
+#include "UnicodeFolder.h"
 
 #include "banner/InstanceFolder.h"
 #include "banner/ResultFile.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <windows.h>
@@ -87,26 +87,15 @@ private:
 
 class InstanceFolderWin32Test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        wchar_t temp[MAX_PATH + 1];
-        GetTempPathW(MAX_PATH + 1, temp);
-        std::random_device seed;
-        m_temp = utf8Path(temp) + "korvane-test-Пользователь-雪-𝄞-" + std::to_string(seed());
-        ASSERT_TRUE(CreateDirectoryW(widePath(m_temp).c_str(), nullptr));
-        shared = m_temp + "\\korvane";
-    }
+    void SetUp() override { ASSERT_TRUE(temp.made); }
     void TearDown() override
     {
         removeLeftoverInstanceFolders(shared);
         RemoveDirectoryW(widePath(shared).c_str());
-        RemoveDirectoryW(widePath(m_temp).c_str());
     }
 
-    std::string shared;
-
-private:
-    std::string m_temp;
+    UnicodeFolder temp;
+    std::string shared = temp.path + "\\korvane";
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // characters no ANSI code page has (a user's name in the profile path), the read-only attribute and
 // a handle that shares the file with nobody.
 #include "TestFiles.h"
+#include "UnicodeFolder.h"
 
 #include "banner/ResultFile.h"
 #include "banner/ResultText.h"
@@ -11,7 +12,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,19 +78,9 @@ void write(const std::string& path, const std::string& bytes)
     writeBytes(fs::path(widePath(path)), bytes);
 }
 
-// A folder in the user's temporary folder whose name no ANSI code page can spell.
-class UnicodeFolder {
+// A folder of a name no ANSI code page can spell, and what a case leaves in it.
+class ResultFolder : public UnicodeFolder {
 public:
-    UnicodeFolder()
-    {
-        wchar_t temp[MAX_PATH + 1];
-        GetTempPathW(MAX_PATH + 1, temp);
-        std::random_device seed;
-        path = utf8Path(temp) + "korvane-Пользователь-雪-𝄞-" + std::to_string(seed());
-        CreateDirectoryW(widePath(path).c_str(), nullptr);
-    }
-    ~UnicodeFolder() { RemoveDirectoryW(widePath(path).c_str()); }
-
     // The names in it but result.html: temporary files left behind.
     std::vector<std::string> leftovers() const
     {
@@ -107,13 +97,11 @@ public:
         FindClose(search);
         return names;
     }
-
-    std::string path;
 };
 
 class ResultFileWin32Test : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(attributesOf(folder.path), INVALID_FILE_ATTRIBUTES); }
+    void SetUp() override { ASSERT_TRUE(folder.made); }
     void TearDown() override { clear(); }
 
     // Takes away whatever a case put at the path or beside it.
@@ -127,7 +115,7 @@ protected:
     }
     std::vector<std::string> leftovers() const { return folder.leftovers(); }
 
-    UnicodeFolder folder;
+    ResultFolder folder;
     const std::string cPath = resultFilePathIn(folder.path);
     const std::string cannotCreateCPath = "Cannot create file " + cPath;
 };
