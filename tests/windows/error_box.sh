@@ -14,8 +14,7 @@ temp_name='Пользователь-雪-𝄞'
 set_temp() {
     local name
     for name in TEMP TMP; do
-        "$wine_run" "$wine_prefix" reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$1" /f >/dev/null 2>&1 ||
-            fail "cannot set $name in the Wine registry"
+        set_registry_value 'HKCU\Environment' "$name" REG_SZ "$1"
     done
 }
 mkdir -p "$drive_c/users/$wine_user/Temp/$temp_name"

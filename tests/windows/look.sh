@@ -14,8 +14,7 @@ set_dpi() {
     "$wine_run" "$wine_prefix" --stop
     local key
     for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
-        "$wine_run" "$wine_prefix" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
-            fail "cannot set LogPixels to $1 in $key"
+        set_registry_value "$key" LogPixels REG_DWORD "$1"
     done
     # Wine reads the density when it starts.
     "$wine_run" "$wine_prefix" --stop

@@ -47,6 +47,12 @@ ansi() {
     printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP1251
 }
 
+# Sets the value NAME of the registry key KEY to DATA of TYPE (REG_SZ, REG_DWORD, REG_BINARY, ...).
+set_registry_value() {
+    "$wine_run" "$wine_prefix" reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null 2>&1 ||
+        fail "cannot set $2 in $1 of the Wine registry"
+}
+
 # Points Windows' system proxy (Internet Options, "Use a proxy server") at 127.0.0.1:PORT, for every
 # program of the prefix, as the settings Windows keeps per connection.
 use_system_proxy() {
@@ -56,9 +62,8 @@ use_system_proxy() {
     # no configuration script, each as a length and its characters.
     local settings
     settings=$(le32 0x46)$(le32 1)$(le32 2)$(le32 ${#server})$(printf '%s' "$server" | od -An -tx1 | tr -d ' \n')$(le32 0)$(le32 0)
-    "$wine_run" "$wine_prefix" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
-        /v DefaultConnectionSettings /t REG_BINARY /d "$settings" /f >/dev/null 2>&1 ||
-        fail "cannot set the system proxy in the Wine registry"
+    set_registry_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections' \
+        DefaultConnectionSettings REG_BINARY "$settings"
 }
 
 # Starts the banner proxy (a Windows program too) and the system proxy setting that leads to it.
