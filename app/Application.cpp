@@ -36,6 +36,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+#if !defined(Q_OS_WIN)
 QIcon applicationIcon()
 {
     // Built in as well, so the window and the taskbar show it also when the program is not installed.
@@ -69,6 +70,7 @@ protected:
 };
 
 } // namespace
+#endif
 
 int run(int& argc, char** argv)
 {
@@ -93,7 +95,9 @@ int run(int& argc, char** argv)
         try {
             location = std::make_unique<ResultLocation>();
             form = std::make_unique<TForm1>(location->resultFilePath());
+#if !defined(Q_OS_WIN)
             new IconAfterFirstPaint(form.get());
+#endif
             form->show();
         } catch (...) {
             reportCurrentException();

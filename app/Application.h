@@ -21,8 +21,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The application icon: the installed theme icon, or else the images built into the program.
+#if !defined(Q_OS_WIN)
+// The application icon: the installed theme icon, or else the images built into the program. On
+// Windows the windows take the program file's own icon.
 QIcon applicationIcon();
+#endif
 
 // The whole start-up: application, window, loop. Always returns 0.
 int run(int& argc, char** argv);
