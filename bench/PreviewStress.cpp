@@ -7,7 +7,7 @@
 #include "../tests/ui/RecordingProxy.h"
 
 #include "app/Application.h"
-#include "ui/PreviewPane.h"
+#include "preview/PreviewPane.h"
 #include "ui/Unit1.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ResultStatus.h"
 
-#include "PreviewImages.h"
-#include "PreviewPane.h"
+#include "preview/PreviewImages.h"
+#include "preview/PreviewPane.h"
 
 #include <QAccessible>
 

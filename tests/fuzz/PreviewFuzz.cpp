@@ -4,7 +4,7 @@
 // than it says, and what it holds back shows as plain text under its note.
 #include "FuzzSupport.h"
 
-#include "ui/PreviewMarkup.h"
+#include "preview/PreviewMarkup.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

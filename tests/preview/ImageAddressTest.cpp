@@ -1,5 +1,5 @@
 // Which image addresses the preview may fetch: the web, never the user's own machine or network.
-#include "ui/ImageAddress.h"
+#include "preview/ImageAddress.h"
 
 #include <QTest>
 #include <QUrl>

@@ -4,9 +4,9 @@
 #include "RecordingProxy.h"
 
 #include "app/Application.h"
-#include "ui/PreviewImages.h"
-#include "ui/PreviewMarkup.h"
-#include "ui/PreviewPane.h"
+#include "preview/PreviewImages.h"
+#include "preview/PreviewMarkup.h"
+#include "preview/PreviewPane.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
