@@ -2,7 +2,7 @@
 #include "ImageAddress.h"
 #include "ImageDecoding.h"
 #include "ImageFetch.h"
-#include "PreviewMarkup.h"
+#include "PreviewDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #include "PreviewPane.h"
+#include "PreviewDocument.h"
 #include "PreviewImages.h"
-#include "PreviewMarkup.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -69,19 +69,16 @@ void PreviewPane::refresh()
 void PreviewPane::load()
 {
     QFile file(m_url.toLocalFile());
-    // The file declares no character set: its user texts are in the system's 8-bit encoding.
+    // The file declares no character set: its user texts are in the system's 8-bit encoding. What
+    // is parsed is bounded; reading a byte more tells that the file goes on.
     const bool readable = file.open(QIODevice::ReadOnly);
-    const QString text = readable ? QString::fromLocal8Bit(file.readAll()) : QString();
+    const QByteArray bytes = readable ? file.read(PreviewLimits::maxInputBytes + 1) : QByteArray();
     document()->setBaseUrl(m_url);
     if (!readable) {
         setPlainText(
             tr("Не удаётся показать %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
-    } else if (const MarkupCheck markup = checkMarkup(text); markup.exceeded == MarkupCheck::Bound::None) {
-        setHtml(markup.html);
     } else {
-        // Qt's import is handed only what it reads in good time; anything else shows as text.
-        setPlainText(plainPreviewText(text));
-        addPreviewNote(*document(), markupNote(markup.exceeded));
+        m_content = showPreviewText(*document(), QString::fromLocal8Bit(bytes));
     }
     m_images->load(*document());
     emit shown();

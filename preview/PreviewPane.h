@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreviewDocument.h"
+
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -40,6 +42,8 @@ public:
 
     // The file shown; empty until the first showPreview.
     QUrl url() const { return m_url; }
+    // What the document on show holds.
+    PreviewContent content() const { return m_content; }
 
     // The document's own resources (style sheets, background images): nothing is read or fetched.
     // Without an answer here Qt would read local files and data addresses itself.
@@ -60,6 +64,7 @@ private:
     ExternalOpener m_opener;
     PreviewImages* m_images;
     QUrl m_url;
+    PreviewContent m_content;
     bool m_loadQueued = false;
 };
 

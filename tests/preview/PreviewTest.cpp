@@ -4,8 +4,8 @@
 #include "RecordingProxy.h"
 
 #include "app/Application.h"
+#include "preview/PreviewDocument.h"
 #include "preview/PreviewImages.h"
-#include "preview/PreviewMarkup.h"
 #include "preview/PreviewPane.h"
 #include "ui/Unit1.h"
 
@@ -216,7 +216,8 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QString, address);
-        generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"), kind);
+        generate(QStringLiteral("http://example.org/index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"),
+                 kind);
         // The click has returned with the file written: the pane loads it as the loop runs on.
         QVERIFY(QFile::exists(resultPath()));
         QTRY_VERIFY_WITH_TIMEOUT(shows(address), 10000);
@@ -224,8 +225,10 @@ private slots:
         const QStringList requests = m_proxy.requests();
         QCOMPARE(QSet<QString>(requests.begin(), requests.end()), QSet<QString>{address});
         QCOMPARE(pane()->url(), QUrl::fromLocalFile(resultPath()));
-        // Shown as the file holds it, the line the result box shows.
-        QVERIFY(pane()->toHtml().contains(QStringLiteral("index.html")));
+        // Shown as the file holds it: the banner a link to the site.
+        const QTextCharFormat banner = pane()->document()->begin().begin().fragment().charFormat();
+        QVERIFY(banner.isImageFormat());
+        QCOMPARE(banner.anchorHref(), QStringLiteral("http://example.org/index.html"));
     }
 
     void theSecondGenerateShowsTheSecondFile()
@@ -419,35 +422,47 @@ private slots:
     void anyTextLeavesTheWindowWorking_data()
     {
         QTest::addColumn<QString>("payload");
-        // What the pane shows: the file as HTML with its banner (None), or as plain text under
-        // the note of the bound it goes beyond.
-        QTest::addColumn<MarkupCheck::Bound>("bound");
-        // Qt lays out tables nested in tables twice over at each level; 5,000 ran out of stack.
+        // Whether the banner, at the end of the line, is within what the pane shows of it, and
+        // whether the pane says that it left something out.
+        QTest::addColumn<bool>("banner");
+        QTest::addColumn<bool>("cut");
+        // How tall the document may be, where a row checks it.
+        QTest::addColumn<int>("height");
+        const QString lines = QStringLiteral("a\n").repeated(500'000);
         QTest::newRow("5,000 nested tables")
-            << "x\">" + QStringLiteral("<table><tr><td>").repeated(5000) << MarkupCheck::Bound::Tags;
-        QTest::newRow("100 nested spans")
-            << "x\">" + QStringLiteral("<span>").repeated(100) << MarkupCheck::Bound::Depth;
-        QTest::newRow("3 nested tables") << "x\">" + QStringLiteral("<table><tr><td>").repeated(3)
-                                         << MarkupCheck::Bound::Tables;
-        QTest::newRow("tables made by rows closed without one")
-            << "x\">" + QStringLiteral("<td></td></tr>").repeated(40) << MarkupCheck::Bound::Tables;
-        QTest::newRow("2 nested tables") << "x\">" + QStringLiteral("<table><tr><td>").repeated(2)
-                                         << MarkupCheck::Bound::None;
-        QTest::newRow("100 nested lists")
-            << "x\">" + QStringLiteral("<ul><li>").repeated(100) << MarkupCheck::Bound::Depth;
-        QTest::newRow("100,000 images") << "x\">" + QStringLiteral("<img src=\"http://a.example/\">").repeated(100000)
-                                        << MarkupCheck::Bound::Size;
-        QTest::newRow("2,000 images") << "x\">" + QStringLiteral("<img src=\"i.png\">").repeated(2000)
-                                      << MarkupCheck::Bound::Tags;
+            << "x\">" + QStringLiteral("<table><tr><td>").repeated(5000) << true << false << 0;
+        QTest::newRow("100,000 nested spans")
+            << "x\">" + QStringLiteral("<span>").repeated(100'000) << true << false << 0;
+        QTest::newRow("100 nested lists") << "x\">" + QStringLiteral("<ul><li>").repeated(100) << true << false << 0;
+        QTest::newRow("rows closed, then bare cells closing tables")
+            << "x\"><table><tr><td></td></tr>" + QStringLiteral("<td/></table>").repeated(24) << true << false << 0;
+        QTest::newRow("128 rows of 20,480 columns")
+            << "x\"><table>" + QStringLiteral("<tr><td colspan=20480>x").repeated(128) << true << false << 0;
+        QTest::newRow("a staircase of spans")
+            << "x\"><table><tr><td rowspan=65534 colspan=1000>a<td colspan=65534>b<tr><td rowspan=0 "
+               "colspan=0>c<td rowspan=9999>d<tr><td colspan=2147483648>e<td rowspan=-1>f</table>"
+            << true << false << 0;
+        QTest::newRow("an image 1 pixel wide and 8,388,600 high")
+            << "x\"><img src=\"http://a.example/\" width=1 height=8388600>" << true << false
+            << PreviewLimits::maxImageSide + 200;
+        QTest::newRow("words in a 4,000-pixel font")
+            << "x\"><span style=\"font-size:4000px\">" + QStringLiteral("word ").repeated(3000) << true << false << 0;
         QTest::newRow("a table named by a character reference")
-            << "x\">" + QStringLiteral("<t&#97;ble><tr><td>").repeated(20) << MarkupCheck::Bound::Unclear;
-        QTest::newRow("a megabyte of address") << QString(1'000'000, u'w') << MarkupCheck::Bound::None;
+            << "x\">" + QStringLiteral("<t&#97;ble><tr><td>").repeated(20) << true << false << 0;
+        QTest::newRow("a megabyte of address") << QString(1'000'000, u'w') << true << false << 0;
+        QTest::newRow("500,000 lines in a pre") << "x\"><pre>" + lines << false << true << 0;
+        QTest::newRow("2,000 images") << "x\">" + QStringLiteral("<img src=\"i.png\">").repeated(2000) << false << true
+                                      << 0;
+        QTest::newRow("3 megabytes of images")
+            << "x\">" + QStringLiteral("<img src=\"http://a.example/\">").repeated(100'000) << false << true << 0;
     }
 
     void anyTextLeavesTheWindowWorking()
     {
         QFETCH(QString, payload);
-        QFETCH(MarkupCheck::Bound, bound);
+        QFETCH(bool, banner);
+        QFETCH(bool, cut);
+        QFETCH(int, height);
         QSignalSpy shown(pane(), &PreviewPane::shown);
         generate(payload, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 20000);
@@ -456,46 +471,64 @@ private slots:
         QVERIFY(memo.startsWith(QLatin1String("<a href=\"") + payload
                                 + QLatin1String("\" target=\"_blank\"><img src=\"") + gameTracker));
         QCOMPARE(fileBytes(resultPath()), memo.toLocal8Bit() + "\r\n");
-        if (bound == MarkupCheck::Bound::None) {
+
+        // What is shown stays within the limits, and says so where it had to leave something out.
+        const PreviewContent content = pane()->content();
+        QCOMPARE(content.cut, cut);
+        QVERIFY(content.characters <= PreviewLimits::maxCharacters);
+        QVERIFY(content.blocks <= PreviewLimits::maxBlocks + 2);
+        QVERIFY(content.images <= PreviewLimits::maxImages);
+        QVERIFY(content.cells <= PreviewLimits::maxCells);
+        QVERIFY(content.tableDepth <= PreviewLimits::maxTableDepth);
+        if (height > 0)
+            QVERIFY2(pane()->document()->size().height() <= height,
+                     qPrintable(QString::number(pane()->document()->size().height())));
+        if (cut)
+            QCOMPARE(pane()->document()->lastBlock().text(), previewCutNote());
+        if (banner)
             QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
-        } else {
-            // Its plain text under one line that says why.
-            QCOMPARE(pane()->document()->begin().text(), markupNote(bound));
-            QVERIFY(pane()->document()->begin().next().text().startsWith(memo.left(1000)));
-            QTest::qWait(300);
-            QVERIFY(m_proxy.requests().isEmpty());
-        }
+        else
+            QVERIFY(!m_proxy.requests().contains(gameTracker));
 
         // The window goes on working, and the next banner shows.
         generate(QStringLiteral("a.ru"), QStringLiteral("10.0.0.6"), QStringLiteral("2"));
         QTRY_VERIFY_WITH_TIMEOUT(
             shows(QStringLiteral("http://cache.gametracker.com/server_info/10.0.0.6:2/b_560_95_1.png")), 10000);
-        if (bound != MarkupCheck::Bound::None)
-            QVERIFY(pane()->document()->begin().text() != markupNote(bound));
+        QVERIFY(!pane()->content().cut);
     }
 
-    void noElementHidesTheBanner_data()
+    void theBannerShowsWhereABrowserShowsIt_data()
     {
         QTest::addColumn<QString>("payload");
-        // Qt's import hides everything inside these elements: left open, the banner after them.
-        QTest::newRow("style sheet link") << "x\"><link rel=\"stylesheet\" href=\"http://leak.test/s\">";
-        QTest::newRow("link written closed") << "x\"><link rel=\"stylesheet\" href=\"http://leak.test/s\"/>";
-        QTest::newRow("unclosed script") << "x\"><script>new Image().src=\"http://leak.test/\"";
-        QTest::newRow("unclosed style") << "x\"><style>a{color:red}";
-        QTest::newRow("unclosed title") << "x\"><title>banner";
-        QTest::newRow("head") << "x\"><head><title>t</title>";
-        QTest::newRow("all of them") << "x\"><HEAD><Link><SCRIPT >a<style\n>b<title x='y'>c";
-        // Qt's import shows only what lies between these markers.
-        QTest::newRow("clipboard markers") << "x\"><!--StartFragment-->x<!--EndFragment-->";
+        QTest::addColumn<bool>("banner");
+        QTest::newRow("style sheet link") << "x\"><link rel=\"stylesheet\" href=\"http://leak.test/s\">" << true;
+        QTest::newRow("link written closed") << "x\"><link rel=\"stylesheet\" href=\"http://leak.test/s\"/>" << true;
+        QTest::newRow("head") << "x\"><head><title>t</title>" << true;
+        QTest::newRow("clipboard markers") << "x\"><!--StartFragment-->x<!--EndFragment-->" << true;
+        QTest::newRow("closed comment") << "x\"><!-- a -->" << true;
+        QTest::newRow("a tag in the address") << "x\"><b>bold</b><a href=\"" << true;
+        // Left open, these take the rest of the line as their text, which a browser does not show.
+        QTest::newRow("unclosed script") << "x\"><script>new Image().src=\"http://leak.test/\"" << false;
+        QTest::newRow("unclosed style") << "x\"><style>a{color:red}" << false;
+        QTest::newRow("unclosed title") << "x\"><title>banner" << false;
+        QTest::newRow("unclosed comment") << "x\"><!--" << false;
+        QTest::newRow("all of them") << "x\"><HEAD><Link><SCRIPT >a<style\n>b<title x='y'>c" << false;
     }
 
-    void noElementHidesTheBanner()
+    void theBannerShowsWhereABrowserShowsIt()
     {
         QFETCH(QString, payload);
+        QFETCH(bool, banner);
+        QSignalSpy shown(pane(), &PreviewPane::shown);
         generate(payload, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
-        QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(paints(servedColour()), 5000);
-        QVERIFY2(m_proxy.requests() == QStringList{gameTracker}, qPrintable(m_proxy.requests().join(u' ')));
+        if (banner) {
+            QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(paints(servedColour()), 5000);
+        } else {
+            settle(shown);
+        }
+        const QStringList expected = banner ? QStringList{gameTracker} : QStringList{};
+        QVERIFY2(m_proxy.requests() == expected, qPrintable(m_proxy.requests().join(u' ')));
     }
 
     void manyImagesAreBounded()
