@@ -1,6 +1,9 @@
 #include "HtmlTree.h"
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unordered_set>
 
 namespace korvane {
@@ -45,6 +48,13 @@ HtmlTree::HtmlTree(QByteArrayView utf8)
     m_output = gumbo_parse_with_options(&options, utf8.data(), size_t(utf8.size()));
 }
 
-HtmlTree::~HtmlTree() = default;
+HtmlTree::~HtmlTree()
+{
+    m_allocations.reset();
+#if defined(__GLIBC__)
+    // A large parse leaves many small blocks free; glibc keeps them from the system until told.
+    malloc_trim(0);
+#endif
+}
 
 } // namespace korvane

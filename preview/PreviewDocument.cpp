@@ -316,6 +316,8 @@ private:
     void openCell(const GumboNode& cell);
     void text(const QString& text);
     void insert(const QString& text);
+    bool beforeContent();
+    void startedBlock();
     void paragraph();
     void lineBreak();
     void image(const GumboNode& element);
@@ -335,6 +337,9 @@ private:
     int m_pre = 0;
     // The last character put in the current block was a space, or there is none.
     bool m_space = true;
+    // A space, and a new paragraph, to be made before what comes next, if anything does.
+    bool m_pendingSpace = false;
+    bool m_pendingBlock = false;
     bool m_full = false;
 };
 
@@ -474,7 +479,7 @@ void Builder::close(const Frame& frame)
         if (frame.table) {
             // On to the block after the table.
             m_cursor.setPosition(frame.table->lastPosition() + 1);
-            m_space = true;
+            startedBlock();
         } else {
             paragraph();
         }
@@ -499,9 +504,10 @@ void Builder::openTable(Frame& frame)
         m_tables.push_back(nullptr);
         return;
     }
-    paragraph();
     if (m_full)
         return m_tables.push_back(nullptr);
+    // A table is a paragraph of its own as it is.
+    startedBlock();
     QTextTableFormat format;
     format.setCellPadding(1);
     format.setCellSpacing(2);
@@ -521,7 +527,8 @@ void Builder::openTable(Frame& frame)
 void Builder::openCell(const GumboNode& cell)
 {
     if (m_tables.empty() || !m_tables.back()) {
-        text(QStringLiteral(" "));
+        // Cells of a table shown as text stand apart by a space.
+        m_pendingSpace = !m_space;
         return;
     }
     const auto place = m_tables.back()->cells.find(&cell);
@@ -531,7 +538,7 @@ void Builder::openCell(const GumboNode& cell)
     if (place == m_tables.back()->cells.end() || owner == m_stack.rend() || !owner->table)
         return;
     m_cursor = owner->table->cellAt(place->second.row, place->second.column).firstCursorPosition();
-    m_space = true;
+    startedBlock();
 }
 
 void Builder::text(const QString& text)
@@ -547,23 +554,42 @@ void Builder::text(const QString& text)
         }
         if (isDocumentMarker(u))
             u = QChar::ReplacementCharacter;
-        if (m_pre == 0 && isHtmlSpace(u)) {
-            if (!m_space)
-                shown += u' ';
-            m_space = true;
-            continue;
-        }
-        if (m_pre > 0 && isHtmlSpace(u))
+        if (isHtmlSpace(u)) {
+            if (m_pre == 0) {
+                // Runs of whitespace are one space, and none at the start or end of a line.
+                m_pendingSpace = m_pendingSpace || !m_space;
+                m_space = true;
+                continue;
+            }
             u = u' ';
+        }
+        if (std::exchange(m_pendingSpace, false))
+            shown += u' ';
         shown += QChar(u);
         m_space = u == u' ';
     }
     insert(shown);
 }
 
+bool Builder::beforeContent()
+{
+    if (m_full)
+        return false;
+    if (m_pendingBlock) {
+        m_pendingBlock = false;
+        if (content.blocks >= Limits::maxBlocks) {
+            cut();
+            return false;
+        }
+        ++content.blocks;
+        m_cursor.insertBlock(QTextBlockFormat(), m_format);
+    }
+    return true;
+}
+
 void Builder::insert(const QString& text)
 {
-    if (text.isEmpty() || m_full)
+    if (text.isEmpty() || !beforeContent())
         return;
     const qsizetype left = Limits::maxCharacters - content.characters;
     m_cursor.insertText(text.left(left), m_format);
@@ -572,30 +598,30 @@ void Builder::insert(const QString& text)
         cut();
 }
 
-void Builder::paragraph()
+void Builder::startedBlock()
 {
     m_space = true;
-    if (m_full || m_cursor.block().length() <= 1)
-        return;
-    if (content.blocks >= Limits::maxBlocks) {
-        cut();
-        return;
-    }
-    ++content.blocks;
-    m_cursor.insertBlock(QTextBlockFormat(), m_format);
+    m_pendingSpace = false;
+    m_pendingBlock = false;
+}
+
+void Builder::paragraph()
+{
+    // Made when something goes into it: no empty paragraphs, none at the end.
+    const bool empty = m_cursor.block().length() <= 1;
+    startedBlock();
+    m_pendingBlock = !empty;
 }
 
 void Builder::lineBreak()
 {
-    if (m_full)
+    if (!beforeContent())
         return;
-    if (content.blocks >= Limits::maxBlocks) {
-        cut();
-        return;
-    }
+    if (content.blocks >= Limits::maxBlocks)
+        return cut();
     ++content.blocks;
     m_cursor.insertText(QString(QChar::LineSeparator), m_format);
-    m_space = true;
+    startedBlock();
 }
 
 void Builder::image(const GumboNode& element)
@@ -605,6 +631,10 @@ void Builder::image(const GumboNode& element)
         return;
     if (content.images == Limits::maxImages)
         return cut();
+    if (std::exchange(m_pendingSpace, false))
+        insert(QStringLiteral(" "));
+    if (!beforeContent())
+        return;
     QTextImageFormat format;
     format.merge(m_format);
     format.setName(source);
@@ -617,15 +647,31 @@ void Builder::image(const GumboNode& element)
     m_space = false;
 }
 
+// How much of the text is parsed: at most maxInputBytes, and up to the tag after the first maxTags.
+qsizetype parsedLength(QByteArrayView utf8)
+{
+    const qsizetype length = std::min(utf8.size(), Limits::maxInputBytes);
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    int tags = 0;
+    for (qsizetype at = 0; at + 1 < length; ++at) {
+        if (utf8[at] != '<')
+            continue;
+        const qsizetype name = utf8[at + 1] == '/' ? at + 2 : at + 1;
+        if (name < length && isLetter(utf8[name]) && ++tags > Limits::maxTags)
+            return at;
+    }
+    return length;
+}
+
 } // namespace
 
 PreviewContent showPreviewText(QTextDocument& document, const QString& text)
 {
     document.clear();
     QByteArray utf8 = text.toUtf8();
-    const bool tooLong = utf8.size() > Limits::maxInputBytes;
-    if (tooLong)
-        utf8.truncate(Limits::maxInputBytes);
+    const qsizetype parsed = parsedLength(utf8);
+    const bool tooLong = parsed < utf8.size();
+    utf8.truncate(parsed);
     const HtmlTree tree(utf8);
     Builder builder(document);
     if (tooLong)

@@ -14,6 +14,9 @@ namespace korvane {
 struct PreviewLimits {
     // Bytes of the file that are parsed; a line with a long typed address fits many times over.
     static constexpr qsizetype maxInputBytes = 1 << 20;
+    // Tags parsed: the parser's work for each one grows with how deeply the elements before it are
+    // nested, so the whole parse grows with the square of their number.
+    static constexpr int maxTags = 4'096;
     // Characters of text shown.
     static constexpr qsizetype maxCharacters = 100'000;
     // Paragraphs and line breaks.

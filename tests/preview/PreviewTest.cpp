@@ -429,10 +429,12 @@ private slots:
         // How tall the document may be, where a row checks it.
         QTest::addColumn<int>("height");
         const QString lines = QStringLiteral("a\n").repeated(500'000);
+        QTest::newRow("500 nested tables")
+            << "x\">" + QStringLiteral("<table><tr><td>").repeated(500) << true << false << 0;
         QTest::newRow("5,000 nested tables")
-            << "x\">" + QStringLiteral("<table><tr><td>").repeated(5000) << true << false << 0;
+            << "x\">" + QStringLiteral("<table><tr><td>").repeated(5000) << false << true << 0;
         QTest::newRow("100,000 nested spans")
-            << "x\">" + QStringLiteral("<span>").repeated(100'000) << true << false << 0;
+            << "x\">" + QStringLiteral("<span>").repeated(100'000) << false << true << 0;
         QTest::newRow("100 nested lists") << "x\">" + QStringLiteral("<ul><li>").repeated(100) << true << false << 0;
         QTest::newRow("rows closed, then bare cells closing tables")
             << "x\"><table><tr><td></td></tr>" + QStringLiteral("<td/></table>").repeated(24) << true << false << 0;
