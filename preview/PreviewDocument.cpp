@@ -620,7 +620,9 @@ void Builder::lineBreak()
     if (content.blocks >= Limits::maxBlocks)
         return cut();
     ++content.blocks;
-    m_cursor.insertText(QString(QChar::LineSeparator), m_format);
+    // A paragraph, not a line separator: Qt lays out the lines of one paragraph in a time that grows
+    // with the square of their number.
+    m_cursor.insertBlock(QTextBlockFormat(), m_format);
     startedBlock();
 }
 

@@ -18,7 +18,7 @@ struct PreviewLimits {
     // nested, so the whole parse grows with the square of their number.
     static constexpr int maxTags = 4'096;
     // Characters of text shown.
-    static constexpr qsizetype maxCharacters = 100'000;
+    static constexpr qsizetype maxCharacters = 32'768;
     // Paragraphs and line breaks.
     static constexpr int maxBlocks = 1'000;
     // Image objects; PreviewImages fetches only the first few of them.

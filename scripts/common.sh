@@ -268,6 +268,14 @@ korvane_headless_stop()
     [ -z "$korvane_work" ] || rm -rf "$korvane_work"
 }
 
+# Makes ready what the windows-app preset builds against, each kept in the cache outside the checkout
+# and linked into build/: the static Qt for Windows (made the first time, about 30 minutes) and the
+# source of the HTML5 parser (fetched the first time).
+korvane_windows_libraries()
+{
+    "$KORVANE_ROOT/scripts/build-qt-windows" >/dev/null && "$KORVANE_ROOT/scripts/gumbo-source" >/dev/null
+}
+
 # Configures and builds every target of the given preset.
 korvane_build()
 {

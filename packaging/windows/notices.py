@@ -4,9 +4,10 @@
 Reads the attribution data that scripts/build-qt-windows keeps beside that Qt (Qt's own
 qt_attribution.json files, the licence files they name, and the list of source files and headers the
 build compiled) and writes, for every entry of which this build compiled something, its name,
-version, home page, licence and copyright, followed by the licence text.
+version, home page, licence and copyright, followed by the licence text. With GUMBO_DIR, the source
+that scripts/gumbo-source fetched, the HTML5 parser compiled into the program comes first.
 
-Usage: notices.py ATTRIBUTIONS_DIR OUTPUT
+Usage: notices.py ATTRIBUTIONS_DIR OUTPUT [GUMBO_DIR]
 """
 import json
 import os
@@ -43,8 +44,25 @@ def licence_files(entry):
     return [files] if isinstance(files, str) else files
 
 
+def gumbo_entry(source):
+    """The parser's own attribution, in the form of Qt's, with its folder for the licence file."""
+    with open(os.path.join(source, "version"), encoding="utf-8") as f:
+        version = f.read().strip()
+    entry = {
+        "Name": "Gumbo, an HTML5 parser",
+        "Version": version + " (Debian's gumbo-parser source package)",
+        "Homepage": "https://codeberg.org/gumbo-parser/gumbo-parser",
+        "License": "Apache License 2.0",
+        "Copyright": "Copyright 2010, 2011 Google Inc.\nCopyright 2018 Craig Barnes\n"
+        "Copyright (c) 2008-2009 Bjoern Hoehrmann <bjoern@hoehrmann.de>",
+        "LicenseFile": "doc/COPYING",
+    }
+    return entry, source
+
+
 def main():
     root, output = sys.argv[1], sys.argv[2]
+    gumbo = [gumbo_entry(sys.argv[3])] if len(sys.argv) > 3 else []
     with open(os.path.join(root, "compiled-files.txt"), encoding="utf-8") as f:
         compiled = {line.strip() for line in f if line.strip()}
     found = []
@@ -58,15 +76,16 @@ def main():
     if not found:
         sys.exit("notices.py: no attribution matches the compiled files in " + root)
     found.sort(key=lambda item: item[0].get("Name", item[0].get("Id", "")).lower())
+    found = gumbo + found
 
     rule = "=" * 78
     out = [
         "Third-party software in korvane.exe",
         "",
-        "korvane.exe contains the Qt libraries, which include the following code of",
-        "others, each under the licence given with it. The list is made from the",
-        "attribution data of the Qt build linked into the program and names every",
-        "part of which that build compiled something.",
+        "korvane.exe contains the Gumbo HTML5 parser and the Qt libraries, which",
+        "include the following code of others, each under the licence given with it.",
+        "The list is made from the attribution data of the Qt build linked into the",
+        "program and names every part of which that build compiled something.",
         "",
     ]
     out += ["- " + e.get("Name", e.get("Id", "?")) for e, _ in found]

@@ -1,43 +1,28 @@
-// The preview's way from the file's text to the pane's document: the check of what reaches Qt's
-// HTML import, the import and the layout after it. Nothing of it may crash or take long on any
-// text (libFuzzer's -timeout sees to the second); what the check lets through nests no deeper
-// than it says, and what it holds back shows as plain text under its note.
+// The preview's way from the file's text to what the pane lays out: the HTML5 parse, the allow-list
+// and the layout at the pane's width. Nothing of it may crash, and no input may take long
+// (libFuzzer's -timeout sees to that); what it shows stays within the limits on every input.
 #include "FuzzSupport.h"
 
-#include "preview/PreviewMarkup.h"
+#include "preview/PreviewDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
-#include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QTextTable>
+#include <QUrl>
 
 #include <algorithm>
-#include <memory>
 
 using namespace korvane;
 using fuzz::require;
 
 namespace {
 
-// The pane's document: it reads no resource of its own.
-class PaneDocument : public QTextDocument {
-public:
-    QVariant loadResource(int type, const QUrl&) override
-    {
-        if (type == QTextDocument::ImageResource) {
-            QImage nothing(1, 1, QImage::Format_ARGB32);
-            nothing.fill(Qt::transparent);
-            return nothing;
-        }
-        return QString();
-    }
-};
-
-// The pane's images, sized as it sizes them, each with a natural size of its own: none while on
-// its way, the missing sign's, or what arrived.
+// The pane's images, sized as it sizes them, each with a natural size of its own, up to far beyond
+// what decoding allows: none while on its way, the missing sign's, or what arrived.
 class PaneImages : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -47,8 +32,11 @@ public:
     {
         const QString name = format.toImageFormat().name();
         const std::size_t hash = qHash(name);
-        const QSizeF natural = name.isEmpty() ? QSizeF(16, 16) : QSizeF(double(hash % 700), double(hash / 700 % 700));
-        return imageObjectSize(format.toImageFormat(), natural);
+        const QSizeF natural(double(hash % 9000), double(hash / 9000 % 9'000'000));
+        const QSizeF size = imageObjectSize(format.toImageFormat(), natural);
+        require(size.width() <= PreviewLimits::maxImageSide && size.height() <= PreviewLimits::maxImageSide,
+                "an image is laid out within the largest side", {});
+        return size;
     }
     void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override {}
 };
@@ -61,15 +49,20 @@ int tableDepth(QTextFrame* frame)
     return deepest + (qobject_cast<QTextTable*>(frame) ? 1 : 0);
 }
 
-bool holdsObjects(const QTextDocument& document)
+int cellCount(QTextFrame* frame)
 {
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().isImageFormat())
-                return true;
-        }
-    }
-    return !document.rootFrame()->childFrames().isEmpty();
+    int cells = 0;
+    if (const auto* table = qobject_cast<QTextTable*>(frame))
+        cells += table->rows() * table->columns();
+    for (QTextFrame* child : frame->childFrames())
+        cells += cellCount(child);
+    return cells;
+}
+
+bool isWebLink(const QString& href)
+{
+    const QString scheme = QUrl(href).scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 } // namespace
@@ -89,35 +82,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto bytes = fuzz::bytesOf(data, size);
     const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    const MarkupCheck check = checkMarkup(text);
 
     // As the pane shows it, at the pane's width.
-    PaneDocument document;
+    QTextDocument document;
+    document.setBaseUrl(QUrl::fromLocalFile(QStringLiteral("/run/korvane/result.html")));
     PaneImages images;
     document.documentLayout()->registerHandler(QTextFormat::ImageObject, &images);
-    if (check.exceeded == MarkupCheck::Bound::None) {
-        document.setHtml(check.html);
-    } else {
-        document.setPlainText(plainPreviewText(text));
-        addPreviewNote(document, markupNote(check.exceeded));
-    }
+    const PreviewContent content = showPreviewText(document, text);
     document.setTextWidth(562);
     document.documentLayout()->documentSize();
 
-    if (check.exceeded == MarkupCheck::Bound::None) {
-        require(check.depth <= MarkupBounds::maxDepth && check.tableDepth <= MarkupBounds::maxTableDepth,
-                "a text within the bounds nests within them", bytes);
-        require(tableDepth(document.rootFrame()) <= check.tableDepth,
-                "the import nests tables no deeper than the check counted", bytes);
-        // Nothing is taken into a title, the one hidden element whose text Qt keeps.
-        require(document.metaInformation(QTextDocument::DocumentTitle).isEmpty(), "no element hides text", bytes);
-        const MarkupCheck again = checkMarkup(check.html);
-        require(again.exceeded == MarkupCheck::Bound::None && again.html == check.html,
-                "what the check lets through passes it unchanged", bytes);
-    } else {
-        require(!holdsObjects(document), "a text beyond the bounds shows as plain text", bytes);
-        require(document.begin().text() == markupNote(check.exceeded), "the note comes first", bytes);
+    require(content.characters <= PreviewLimits::maxCharacters, "characters within the limit", bytes);
+    require(content.images <= PreviewLimits::maxImages, "images within the limit", bytes);
+    require(tableDepth(document.rootFrame()) <= PreviewLimits::maxTableDepth, "tables within the depth", bytes);
+    const int cells = cellCount(document.rootFrame());
+    require(cells <= PreviewLimits::maxCells && cells == content.cells, "cells within the limit", bytes);
+    // Every block is a paragraph or line made within the limit, a table's cell or the block after a
+    // table, or the note.
+    require(document.blockCount() <= PreviewLimits::maxBlocks + 2 + 2 * cells, "blocks within the limit", bytes);
+    require(document.characterCount()
+                <= PreviewLimits::maxCharacters + content.images + 2 * PreviewLimits::maxBlocks + 4 * cells + 200,
+            "characters of the document within the limit", bytes);
+
+    int images_ = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            require(!format.hasProperty(QTextFormat::FontPointSize) && !format.hasProperty(QTextFormat::FontPixelSize)
+                        && !format.hasProperty(QTextFormat::FontFamilies)
+                        && !format.hasProperty(QTextFormat::BackgroundBrush),
+                    "no style of the file's own", bytes);
+            require(!format.isAnchor() || isWebLink(format.anchorHref()), "links go to http and https alone", bytes);
+            if (format.isImageFormat()) {
+                ++images_;
+                const QTextImageFormat image = format.toImageFormat();
+                require(image.width() <= PreviewLimits::maxImageSide && image.height() <= PreviewLimits::maxImageSide,
+                        "image sizes as given within the largest side", bytes);
+            }
+        }
     }
+    require(images_ == content.images, "every image counted", bytes);
+    if (content.cut)
+        require(document.lastBlock().text() == previewCutNote(), "a cut document ends with the note", bytes);
     return 0;
 }
 

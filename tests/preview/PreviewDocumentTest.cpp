@@ -99,9 +99,9 @@ private slots:
         QTest::newRow("character references") << "&lt;b&gt; &amp; &#1071;"
                                               << "<b> & Я" << none << 0;
         QTest::newRow("paragraphs and breaks") << "<p>a</p><p>b<br>c</p><div>d</div>"
-                                               << "a|b\u2028c|d" << none << 0;
+                                               << "a|b|c|d" << none << 0;
         QTest::newRow("whitespace kept in pre") << "<pre>a  b\nc</pre>"
-                                                << "a  b\u2028c" << none << 0;
+                                                << "a  b|c" << none << 0;
         QTest::newRow("http and https links")
             << "<a href=\"http://a.example/\">a</a><a href=\" https://b.example/x \">b</a>"
             << "ab" << QStringList{"http://a.example/", "https://b.example/x"} << 0;
