@@ -3,7 +3,7 @@
 // images come from the tests' recording proxy on 127.0.0.1, reached as the desktop's proxy.
 // Prints one line of figures; run it under `timeout`, as a case may not end.
 //
-// korvane_preview_stress animated | nested N | images N | slow | png | ico | gif
+// korvane_preview_stress animated | nested N | images N | payload FILE | slow | png | ico | gif
 #include "../tests/ui/RecordingProxy.h"
 
 #include "app/Application.h"
@@ -124,6 +124,18 @@ int main(int argc, char** argv)
     } else if (what == QLatin1String("nested")) {
         std::printf("nested %d: click to painted %lld ms\n", count,
                     timedGenerate("x\">" + QStringLiteral("<table><tr><td>").repeated(count)));
+    } else if (what == QLatin1String("payload")) {
+        // The site field holding a file's text, as a user would paste it.
+        QFile payload(args.value(1));
+        payload.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(payload.readAll());
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        refs.close();
+        const qint64 painted = timedGenerate(text);
+        std::printf("payload %s: click to painted %lld ms, peak resident %.0f MiB\n", qPrintable(args.value(1)),
+                    painted, memoryMib("VmHWM"));
     } else if (what == QLatin1String("images")) {
         std::printf("images %d: click to painted %lld ms\n", count,
                     timedGenerate("x\">" + QStringLiteral("<img src=x>").repeated(count)));
