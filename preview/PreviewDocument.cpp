@@ -669,7 +669,9 @@ qsizetype parsedLength(QByteArrayView utf8)
 
 PreviewContent showPreviewText(QTextDocument& document, const QString& text)
 {
+    const QUrl base = document.baseUrl();
     document.clear();
+    document.setBaseUrl(base);
     QByteArray utf8 = text.toUtf8();
     const qsizetype parsed = parsedLength(utf8);
     const bool tooLong = parsed < utf8.size();

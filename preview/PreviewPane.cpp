@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QImage>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 
@@ -74,12 +75,17 @@ void PreviewPane::load()
     const bool readable = file.open(QIODevice::ReadOnly);
     const QByteArray bytes = readable ? file.read(PreviewLimits::maxInputBytes + 1) : QByteArray();
     document()->setBaseUrl(m_url);
+    m_content = {};
     if (!readable) {
         setPlainText(
             tr("Не удаётся показать %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     } else {
         m_content = showPreviewText(*document(), QString::fromLocal8Bit(bytes));
     }
+    // Each file is shown from its top, as a browser shows a page it navigates to.
+    setTextCursor(QTextCursor(document()));
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
     m_images->load(*document());
     emit shown();
 }
