@@ -26,6 +26,7 @@ void RecordingProxy::clearRequests()
     m_requests.clear();
     m_hosts.clear();
     m_received.clear();
+    m_tunnelled.clear();
     m_connections = 0;
 }
 
@@ -69,6 +70,10 @@ void RecordingProxy::serve(QTcpSocket* socket)
     // Wait for the whole request head; the requests here are GETs without a body.
     const QByteArray bytes = socket->readAll();
     m_received += bytes;
+    if (socket->property("tunnel").toBool()) {
+        m_tunnelled += bytes;
+        return;
+    }
     QByteArray head = socket->property("head").toByteArray() + bytes;
     socket->setProperty("head", head);
     if (!head.contains("\r\n\r\n"))
@@ -116,6 +121,10 @@ void RecordingProxy::answer(QTcpSocket* socket, Answer answer)
         break;
     case Answer::Close:
         socket->abort();
+        break;
+    case Answer::Tunnel:
+        socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        socket->setProperty("tunnel", true);
         break;
     case Answer::Stall:
         m_stalled << socket; // held open, never answered
