@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
+#include <QImageWriter>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -63,6 +64,31 @@ QByteArray RecordingProxy::icoAround(const QByteArray& png)
     out << quint8(0) << quint8(0) << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(png.size())
         << quint32(22);
     return ico + png;
+}
+
+QByteArray RecordingProxy::progressiveJpegOf(const QImage& image, int scans)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    // The first scan of AC coefficients of the luma alone: header, then its data up to the next marker.
+    qsizetype start = 0;
+    while ((start = bytes.indexOf("\xff\xda", start + 1)) >= 0) {
+        const auto byte = [&](qsizetype at) { return quint8(bytes.at(start + at)); };
+        if (byte(4) == 1 && byte(5) == 1 && byte(7) != 0 && (byte(9) >> 4) == 0)
+            break;
+    }
+    if (start < 0)
+        return bytes;
+    qsizetype end = start + 2 + ((quint8(bytes.at(start + 2)) << 8) | quint8(bytes.at(start + 3)));
+    while (end + 1 < bytes.size()
+           && !(quint8(bytes.at(end)) == 0xff && bytes.at(end + 1) != 0 && (quint8(bytes.at(end + 1)) & 0xf8) != 0xd0))
+        ++end;
+    const int have = int(bytes.count("\xff\xda"));
+    return bytes.insert(end, bytes.mid(start, end - start).repeated(std::max(scans - have, 0)));
 }
 
 void RecordingProxy::serve(QTcpSocket* socket)

@@ -47,6 +47,9 @@ public:
     static QByteArray pngOf(const QImage& image);
     // An icon file of one entry whose directory says 256 x 256, holding the PNG as it is.
     static QByteArray icoAround(const QByteArray& png);
+    // The image as a progressive JPEG, one of its luma scans repeated until the file has this
+    // many scans (SOS markers): a decoder makes a pass over the luma coefficients for each.
+    static QByteArray progressiveJpegOf(const QImage& image, int scans);
     static constexpr int imageWidth = 37;
     static constexpr int imageHeight = 11;
 
