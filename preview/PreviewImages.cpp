@@ -175,8 +175,10 @@ void PreviewImages::fetched(const QString& name, const QByteArray& bytes)
     Image& image = *m_images.at(name);
     image.timeUp.setSingleShot(true);
     connect(&image.timeUp, &QTimer::timeout, this, [this, &image] {
-        if (image.state == State::Loading)
-            fail(image);
+        if (image.state != State::Loading)
+            return;
+        image.refused = QStringLiteral("not decoded by its deadline");
+        fail(image);
     });
     image.timeUp.start(std::chrono::milliseconds(image.deadline.remainingTime()));
     const std::shared_ptr<DecodeBudget> budget = m_budget;
@@ -198,11 +200,17 @@ void PreviewImages::fetched(const QString& name, const QByteArray& bytes)
 
 void PreviewImages::decoded(Image& image, const DecodedImage& decoded)
 {
+    const bool late = image.state != State::Loading || image.deadline.hasExpired();
+    if (late) {
+        // Its frames are not shown, so the document may decode their pixels elsewhere.
+        for (const QImage& frame : decoded.frames)
+            m_budget->giveBack(qint64(frame.width()) * frame.height());
+    }
     if (image.state != State::Loading)
         return;
     image.timeUp.stop();
-    image.refused = decoded.refused;
-    if (decoded.frames.isEmpty() || image.deadline.hasExpired())
+    image.refused = late ? QStringLiteral("decoded after its deadline") : decoded.refused;
+    if (late || decoded.frames.isEmpty())
         return fail(image);
     image.frames = decoded.frames;
     image.delays = decoded.delays;

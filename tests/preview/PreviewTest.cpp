@@ -623,6 +623,11 @@ private slots:
         // 2048 x 2048, five frames: more than the document may decode; the first stands still.
         QTest::newRow("frames beyond the budget") << dataFile("large-five-frames.gif") << QSet<QRgb>{0xff0000};
         QTest::newRow("frames within it") << dataFile("two-frames.gif") << QSet<QRgb>{0xff0000, 0x00ff00};
+        // 4 MB, 4096 x 4096, whose scans took minutes to decode.
+        QImage dark(4096, 4096, QImage::Format_RGB32);
+        dark.fill(QColor(0x1d, 0x23, 0x2b));
+        QTest::newRow("progressive JPEG of 118,895 scans")
+            << RecordingProxy::progressiveJpegOf(dark, 118895) << QSet<QRgb>{};
     }
 
     void decodingIsBounded()
