@@ -3,7 +3,8 @@
 # that is never answered, a JPEG whose decoding would take minutes, a host name whose lookup is
 # never answered. The result file and the instance folder are gone, and the exit code is 0.
 # Prints how long each took to end after the close.
-# Usage: exit_in_flight.sh KORVANE WM_CLOSE BANNER_PROXY [CASE...]   (stall jpeg dns; all by default)
+# Usage: exit_in_flight.sh KORVANE WM_CLOSE BANNER_PROXY [CASE...]
+#   cases: stall, jpeg[=SCANS] (118,895 by default), dns; all three by default
 set -euo pipefail
 korvane=$1 wm_close=$2 banner_proxy=$3
 shift 3
@@ -58,15 +59,17 @@ close_and_time() {
 
 for case in "${cases[@]}"; do
     case $case in
-    stall | jpeg)
-        if [ "$case" = stall ]; then start_proxy stall; else start_proxy jpeg 118895; fi
+    stall | jpeg | jpeg=*)
+        scans=${case#jpeg=}
+        if [ "$case" = stall ]; then start_proxy stall; elif [ "$case" = jpeg ]; then start_proxy jpeg 118895; else start_proxy jpeg "$scans"; fi
         http_proxy="http://127.0.0.1:$port" no_proxy= "$korvane" >"$work/korvane.log" 2>&1 &
         app_pid=$!
         generate "$case"
         for _ in $(seq 100); do grep -q '^GET ' "$work/proxy.log" && break; sleep 0.1; done
         grep -q '^GET ' "$work/proxy.log" || fail "$case: the preview asked for no image"
-        # The answer is on its way or being decoded.
-        sleep 2
+        # The answer is on its way or being decoded (a 4096 x 4096 JPEG of a few scans takes about
+        # a second).
+        sleep 0.3
         close_and_time "$case"
         kill "$proxy_pid"
         ;;
