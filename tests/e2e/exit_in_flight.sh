@@ -60,9 +60,12 @@ close_and_time() {
 for case in "${cases[@]}"; do
     case $case in
     stall | jpeg | jpeg=*)
-        scans=${case#jpeg=}
-        if [ "$case" = stall ]; then start_proxy stall; elif [ "$case" = jpeg ]; then start_proxy jpeg 118895; else start_proxy jpeg "$scans"; fi
-        http_proxy="http://127.0.0.1:$port" no_proxy= "$korvane" >"$work/korvane.log" 2>&1 &
+        case $case in
+        stall) start_proxy stall ;;
+        jpeg) start_proxy jpeg 118895 ;;
+        *) start_proxy jpeg "${case#jpeg=}" ;;
+        esac
+        http_proxy="http://127.0.0.1:$port" no_proxy='' "$korvane" >"$work/korvane.log" 2>&1 &
         app_pid=$!
         generate "$case"
         for _ in $(seq 100); do grep -q '^GET ' "$work/proxy.log" && break; sleep 0.1; done
