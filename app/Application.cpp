@@ -8,6 +8,7 @@
 #include "ui/HandlerFailures.h"
 #include "ui/Unit1.h"
 
+#include <QClipboard>
 #include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -16,8 +17,12 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace korvane {
 
@@ -72,19 +77,48 @@ protected:
 } // namespace
 #endif
 
+namespace {
+
+[[noreturn]] void endNow()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+// After the loop: the instance's folder goes first (its result file went when the window closed),
+// then the process ends at once, whatever it still has in flight: an image's fetch, a host name
+// lookup (Qt waits for its lookup threads at exit), a decoding (never waited for). Only a copy
+// the user left on the clipboard is worth waiting for, as Qt hands it to the desktop's clipboard
+// keeper while the application object goes; the watchdog bounds even that.
+[[noreturn]] void endProcess(std::unique_ptr<Application> app, std::unique_ptr<ResultLocation> location,
+                             std::unique_ptr<TForm1> form)
+{
+    location.reset();
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        endNow();
+    }).detach();
+    form.reset();
+    if (QGuiApplication::clipboard()->ownsClipboard())
+        app.reset();
+    endNow();
+}
+
+} // namespace
+
 int run(int& argc, char** argv)
 {
     settleRuntimeFolder();
-    Application app(argc, argv);
-    app.setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
+    auto app = std::make_unique<Application>(argc, argv);
+    app->setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.
-    app.setDesktopFileName(QString::fromLatin1(DesktopFileId));
+    app->setDesktopFileName(QString::fromLatin1(DesktopFileId));
     const TerminationSignals terminationSignals;
     // Qt's own texts (the context menus, the OK of the error box) in the desktop's language.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
+        app->installTranslator(&qtTexts);
 
     std::unique_ptr<ResultLocation> location;
     std::unique_ptr<TForm1> form;
@@ -110,8 +144,8 @@ int run(int& argc, char** argv)
         showErrorBox(*failure);
         return 0;
     }
-    app.exec();
-    return 0;
+    app->exec();
+    endProcess(std::move(app), std::move(location), std::move(form));
 }
 
 } // namespace korvane

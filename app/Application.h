@@ -27,7 +27,8 @@ public:
 QIcon applicationIcon();
 #endif
 
-// The whole start-up: application, window, loop. Always returns 0.
+// The whole start-up: application, window, loop. After the loop the process ends at once, with exit
+// code 0; it returns, with 0, only from a failed start.
 int run(int& argc, char** argv);
 
 } // namespace korvane

@@ -3,10 +3,11 @@
 // images come from the tests' recording proxy on 127.0.0.1, reached as the desktop's proxy.
 // Prints one line of figures; run it under `timeout`, as a case may not end.
 //
-// korvane_preview_stress animated | nested N | images N | payload FILE | slow | png | ico | gif
+// korvane_preview_stress animated | nested N | images N | payload FILE | slow | jpeg SCANS | png | ico | gif
 #include "../tests/ui/RecordingProxy.h"
 
 #include "app/Application.h"
+#include "preview/PreviewImages.h"
 #include "preview/PreviewPane.h"
 #include "ui/Unit1.h"
 
@@ -149,6 +150,32 @@ int main(int argc, char** argv)
             QTest::qWait(100);
         std::printf("slow: transfer %s after %lld ms\n", proxy.openConnections() ? "still open" : "ended",
                     clock.elapsed());
+    } else if (what == QLatin1String("jpeg")) {
+        // One 4096 x 4096 progressive JPEG of that many scans: from the click to the image shown
+        // or missing, and the peak memory meanwhile.
+        QImage picture(4096, 4096, QImage::Format_RGB32);
+        picture.fill(QColor(0x1d, 0x23, 0x2b));
+        const QByteArray bytes = RecordingProxy::progressiveJpegOf(picture, count);
+        picture = QImage();
+        proxy.setImage(bytes);
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        refs.close();
+        const double before = memoryMib("VmRSS");
+        QSignalSpy settled(pane->findChild<korvane::PreviewImages*>(), &korvane::PreviewImages::settled);
+        QElapsedTimer clock;
+        clock.start();
+        generate(QStringLiteral("index.html"));
+        while (settled.isEmpty() && clock.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        const QVariantList counts = settled.value(0);
+        std::printf("jpeg of %d scans, %lld bytes: %s after %lld ms; resident %.0f MiB before, peak %.0f MiB\n", count,
+                    qlonglong(bytes.size()),
+                    counts.isEmpty()          ? "unsettled"
+                    : counts.value(0).toInt() ? "shown"
+                                              : "missing",
+                    clock.elapsed(), before, memoryMib("VmHWM"));
     } else {
         QImage large(4096, 4096, QImage::Format_RGB32);
         QImage icon(5600, 5600, QImage::Format_RGB32);

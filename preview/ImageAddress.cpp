@@ -17,28 +17,44 @@ bool inAnyOf(const QHostAddress& address, std::initializer_list<const char*> sub
     return false;
 }
 
+// The IPv4 address in the four bytes from the given one on.
+QHostAddress ipv4At(const Q_IPV6ADDR& bytes, int first)
+{
+    return QHostAddress(quint32(bytes[first]) << 24 | quint32(bytes[first + 1]) << 16 | quint32(bytes[first + 2]) << 8
+                        | bytes[first + 3]);
+}
+
+bool isGlobalIPv4(const QHostAddress& address)
+{
+    // IANA's IPv4 special-purpose registry (255.255.255.255 is in 240/4); of its blocks only
+    // those it marks globally reachable outside 192.0.0.0/24 (AS112, AMT relays) pass.
+    return !inAnyOf(address, {"0.0.0.0/8", "10.0.0.0/8", "100.64.0.0/10", "127.0.0.0/8", "169.254.0.0/16",
+                              "172.16.0.0/12", "192.0.0.0/24", "192.0.2.0/24", "192.88.99.0/24", "192.168.0.0/16",
+                              "198.18.0.0/15", "198.51.100.0/24", "203.0.113.0/24", "224.0.0.0/4", "240.0.0.0/4"});
+}
+
+bool isGlobalIPv6(const QHostAddress& address)
+{
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    // IPv4 written inside IPv6 (mapped, NAT64's well-known prefix, 6to4) reaches that IPv4 address.
+    if (inAnyOf(address, {"::ffff:0:0/96", "64:ff9b::/96"}))
+        return isGlobalIPv4(ipv4At(bytes, 12));
+    if (inAnyOf(address, {"2002::/16"}))
+        return isGlobalIPv4(ipv4At(bytes, 2));
+    // Global unicast is 2000::/3; within it, the IETF's protocol assignments (Teredo among them)
+    // and the documentation prefixes are no host's.
+    return inAnyOf(address, {"2000::/3"}) && !inAnyOf(address, {"2001::/23", "2001:db8::/32", "3fff::/20"});
+}
+
 } // namespace
 
 bool isPublicHostAddress(const QHostAddress& address)
 {
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    if (isV4 && address.protocol() == QAbstractSocket::IPv6Protocol)
-        return isPublicHostAddress(QHostAddress(v4)); // ::ffff:a.b.c.d
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        return !inAnyOf(address,
-                        {"0.0.0.0/8", "10.0.0.0/8", "100.64.0.0/10", "127.0.0.0/8", "169.254.0.0/16", "172.16.0.0/12",
-                         "192.0.0.0/24", "192.168.0.0/16", "198.18.0.0/15", "224.0.0.0/4", "240.0.0.0/4"});
-    }
-    if (address.protocol() != QAbstractSocket::IPv6Protocol)
-        return false;
-    // IPv4 inside IPv6 (the old compatible form and NAT64) is judged by the IPv4 address it holds.
-    if (inAnyOf(address, {"::/96", "64:ff9b::/96"})) {
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        const quint32 inner = quint32(bytes[12]) << 24 | quint32(bytes[13]) << 16 | quint32(bytes[14]) << 8 | bytes[15];
-        return isPublicHostAddress(QHostAddress(inner));
-    }
-    return !inAnyOf(address, {"fe80::/10", "fec0::/10", "fc00::/7", "ff00::/8"});
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return isGlobalIPv4(address);
+    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        return isGlobalIPv6(address);
+    return false;
 }
 
 bool isFetchableImageAddress(const QUrl& address)

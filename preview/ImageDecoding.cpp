@@ -19,6 +19,28 @@ int frameDelay(int delay)
     return delay <= 10 ? 100 : delay;
 }
 
+// The image's bytes, which run dry once its load has ended or its time is up: a reader stops
+// there, as at the end of a cut-off file, also in the middle of an image.
+class StoppableBuffer : public QBuffer {
+public:
+    StoppableBuffer(const QByteArray& bytes, const DecodeBudget& budget, QDeadlineTimer deadline)
+        : m_budget(budget)
+        , m_deadline(deadline)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool stopped() const { return m_budget.ended || m_deadline.hasExpired(); }
+
+protected:
+    qint64 readData(char* data, qint64 size) override { return stopped() ? -1 : QBuffer::readData(data, size); }
+
+private:
+    const DecodeBudget& m_budget;
+    QDeadlineTimer m_deadline;
+};
+
 } // namespace
 
 bool DecodeBudget::take(qint64 pixels)
@@ -31,20 +53,66 @@ bool DecodeBudget::take(qint64 pixels)
     return true;
 }
 
-DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget& budget)
+int jpegScans(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    if (size < 3 || data[0] != 0xff || data[1] != 0xd8)
+        return 0;
+    // As libjpeg reads: from marker to marker, skipping a segment by its length and anything
+    // else (entropy-coded data, stuffed and fill bytes, restart markers) up to the next marker.
+    int scans = 0;
+    qsizetype at = 2;
+    while (at + 1 < size) {
+        if (data[at] != 0xff) {
+            ++at;
+            continue;
+        }
+        const uchar marker = data[at + 1];
+        if (marker == 0xff) {
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == 0x00 || marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7))
+            continue;
+        if (marker == 0xd9)
+            break;
+        if (marker == 0xda)
+            ++scans;
+        if (at + 1 >= size)
+            break;
+        at += (qsizetype(data[at]) << 8) | data[at + 1];
+    }
+    return scans;
+}
+
+DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget& budget, QDeadlineTimer deadline)
+{
+    const auto refuse = [](const char* why) {
+        DecodedImage none;
+        none.refused = QString::fromLatin1(why);
+        return none;
+    };
+    if (const int scans = jpegScans(bytes); scans > maxJpegScans)
+        return refuse("more JPEG scans than a banner has");
+    StoppableBuffer buffer(bytes, budget, deadline);
+    if (buffer.stopped())
+        return refuse("stopped before decoding");
     QImageReader reader(&buffer);
     // What the header says is checked first, as it costs nothing; what is decoded is checked
     // again, as a header may say anything.
-    if (pixelsOf(reader.size()) > maxPixels)
-        return {};
-    const int count = reader.supportsAnimation() ? reader.imageCount() : 1;
+    const qint64 headerPixels = pixelsOf(reader.size());
+    if (headerPixels > maxPixels)
+        return refuse("larger than an image may be");
+    if (headerPixels > budget.left)
+        return refuse("beyond what the document may still decode");
+    const int count = reader.supportsAnimation() ? std::max(reader.imageCount(), 1) : 1;
+    // An animation whose frames, as its header tells, do not all fit shows its first alone.
+    const int wanted = headerPixels > 0 && headerPixels * count > budget.left ? 1 : count;
     DecodedImage image;
     qint64 taken = 0;
-    while (image.frames.size() < std::max(count, 1) && !budget.ended) {
+    while (image.frames.size() < wanted && !buffer.stopped()) {
         QImage frame = reader.read();
         const qint64 pixels = pixelsOf(frame.size());
         if (frame.isNull() || pixels > maxPixels || !budget.take(pixels))
@@ -53,9 +121,9 @@ DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget
         image.frames << std::move(frame);
         image.delays << frameDelay(reader.nextImageDelay());
     }
-    if (budget.ended || image.frames.isEmpty()) {
+    if (buffer.stopped() || image.frames.isEmpty()) {
         budget.giveBack(taken);
-        return {};
+        return refuse(buffer.stopped() ? "stopped while decoding" : "nothing decoded within the bounds");
     }
     if (image.frames.size() < count) {
         // Not all frames fit: the first stands for them.
@@ -63,6 +131,7 @@ DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget
             budget.giveBack(pixelsOf(image.frames[i].size()));
         image.frames.resize(1);
         image.delays.resize(1);
+        image.refused = QStringLiteral("frames beyond what the document may decode");
         return image;
     }
     image.loops = image.frames.size() > 1 ? reader.loopCount() : 0;

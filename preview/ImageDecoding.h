@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QList>
+#include <QString>
 
 #include <atomic>
 
@@ -33,11 +35,23 @@ struct DecodedImage {
     // (-1: for ever).
     QList<int> delays;
     int loops = 0;
+    // Why there are no frames, or why only the first of an animation's: for tests and debugging.
+    QString refused;
 };
 
+// At most this many scans (SOS markers) in a JPEG: libjpeg's own progressive script has 10 for a
+// colour image, and each scan costs a pass over all of the image's coefficients.
+inline constexpr int maxJpegScans = 32;
+
+// The scans of the JPEG image in the bytes up to its end marker, as a decoder meets them; 0 when
+// the bytes are no JPEG.
+int jpegScans(const QByteArray& bytes);
+
 // The frames of an image, each at most maxPixels as decoded, whatever its header says, and
-// taken from the budget. Returns early, with nothing, once the budget's load has ended.
-DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget& budget);
+// taken from the budget. Returns early, with nothing, once the budget's load has ended or the
+// deadline has passed, also in the middle of an image.
+DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget& budget,
+                         QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // Keeps any single decoded image within maxPixels at 32 bits while it is being decoded, for every
 // image reader of the program (Qt's readers otherwise allow 128 MiB, or what QT_IMAGEIO_MAXALLOC says).

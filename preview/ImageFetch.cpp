@@ -7,6 +7,9 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#if QT_CONFIG(ssl)
+#include <QSslConfiguration>
+#endif
 
 #include <algorithm>
 
@@ -26,6 +29,16 @@ QNetworkRequest imageRequest(const QUrl& address)
     // Every hop is checked here before it is asked for.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept", "image/png,image/gif,image/jpeg,image/*;q=0.8");
+    // HTTP/1.1 alone, direct or through a proxy: HTTP/2 would name a host resolved here by the
+    // address connected to, and its multiplexing is of no use to a few images.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+#if QT_CONFIG(ssl)
+    if (address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        QSslConfiguration tls = request.sslConfiguration();
+        tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+        request.setSslConfiguration(tls);
+    }
+#endif
     return request;
 }
 
@@ -141,8 +154,6 @@ void ImageFetch::resolved(const QHostInfo& info)
         host += ':' + QByteArray::number(m_address.port());
     request.setRawHeader("Host", host);
     request.setPeerVerifyName(m_address.host());
-    // HTTP/2 would name the host by the address it connects to.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     send(m_network.direct(), request);
 }
 

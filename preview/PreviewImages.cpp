@@ -5,13 +5,18 @@
 #include "PreviewDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <chrono>
+#include <mutex>
 
 namespace korvane {
 namespace {
@@ -55,32 +60,60 @@ void drawMissing(QPainter* painter, const QRectF& rect)
     painter->restore();
 }
 
+// The program's one decoding thread: decoding is bounded in memory by one image at a time. It is
+// never waited for, so it is never deleted: the process ends with whatever it still decodes.
+QThreadPool& decodingThread()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
 } // namespace
+
+struct PreviewImages::Receiver {
+    explicit Receiver(PreviewImages* to)
+        : images(to)
+    {
+    }
+    std::mutex lock;
+    PreviewImages* images;
+};
 
 // Everything of one image lives here and goes with it: its fetch, its frames, its animation.
 struct PreviewImages::Image {
     State state = State::Loading;
+    // From the first request to the last frame decoded.
+    QDeadlineTimer deadline;
+    QTimer timeUp;
     std::unique_ptr<ImageFetch> fetch;
     QList<QImage> frames;
     QList<int> delays;
     qsizetype shown = 0;
     int loopsLeft = 0;
     QTimer animation;
+    // Why its decoding gave no or not all frames.
+    QString refused;
 };
 
 PreviewImages::PreviewImages(QObject* parent)
     : QObject(parent)
     , m_isPublic(isPublicHostAddress)
+    , m_receiver(std::make_shared<Receiver>(this))
 {
     limitImageAllocation(maxPixels);
-    m_decoder.setMaxThreadCount(1);
 }
 
 PreviewImages::~PreviewImages()
 {
+    {
+        const std::lock_guard<std::mutex> hold(m_receiver->lock);
+        m_receiver->images = nullptr;
+    }
     stop();
-    m_decoder.clear();
-    m_decoder.waitForDone();
 }
 
 ImageNetwork& PreviewImages::network()
@@ -121,6 +154,7 @@ void PreviewImages::load(const QTextDocument& document)
         }
         ++m_requested;
         ++m_loading;
+        image.deadline.setRemainingTime(m_deadlineMs);
         image.fetch = std::make_unique<ImageFetch>(network(), address, rules,
                                                    [this, name](const QByteArray& bytes, bool ok) {
                                                        if (ok)
@@ -135,16 +169,30 @@ void PreviewImages::load(const QTextDocument& document)
 
 void PreviewImages::fetched(const QString& name, const QByteArray& bytes)
 {
-    // Decoded on the decoding thread, one image at a time; what arrives for a load that has
-    // ended is dropped.
+    // Decoded on the decoding thread, one image at a time, within what is left of the image's
+    // time; it is missing once that is up, and what arrives later, or for a load that has
+    // ended, is dropped.
+    Image& image = *m_images.at(name);
+    image.timeUp.setSingleShot(true);
+    connect(&image.timeUp, &QTimer::timeout, this, [this, &image] {
+        if (image.state != State::Loading)
+            return;
+        image.refused = QStringLiteral("not decoded by its deadline");
+        fail(image);
+    });
+    image.timeUp.start(std::chrono::milliseconds(image.deadline.remainingTime()));
     const std::shared_ptr<DecodeBudget> budget = m_budget;
-    m_decoder.start([this, name, bytes, budget] {
-        const DecodedImage image = decodeImage(bytes, maxPixels, *budget);
+    decodingThread().start([receiver = m_receiver, name, bytes, budget, deadline = image.deadline] {
+        const DecodedImage decoded = decodeImage(bytes, maxPixels, *budget, deadline);
+        const std::lock_guard<std::mutex> hold(receiver->lock);
+        PreviewImages* const images = receiver->images;
+        if (!images || budget->ended)
+            return;
         QMetaObject::invokeMethod(
-            this,
-            [this, name, image, budget] {
-                if (budget == m_budget)
-                    decoded(*m_images.at(name), image);
+            images,
+            [images, name, decoded, budget] {
+                if (budget == images->m_budget)
+                    images->decoded(*images->m_images.at(name), decoded);
             },
             Qt::QueuedConnection);
     });
@@ -152,9 +200,17 @@ void PreviewImages::fetched(const QString& name, const QByteArray& bytes)
 
 void PreviewImages::decoded(Image& image, const DecodedImage& decoded)
 {
+    const bool late = image.state != State::Loading || image.deadline.hasExpired();
+    if (late) {
+        // Its frames are not shown, so the document may decode their pixels elsewhere.
+        for (const QImage& frame : decoded.frames)
+            m_budget->giveBack(qint64(frame.width()) * frame.height());
+    }
     if (image.state != State::Loading)
         return;
-    if (decoded.frames.isEmpty())
+    image.timeUp.stop();
+    image.refused = late ? QStringLiteral("decoded after its deadline") : decoded.refused;
+    if (late || decoded.frames.isEmpty())
         return fail(image);
     image.frames = decoded.frames;
     image.delays = decoded.delays;
@@ -235,6 +291,12 @@ QImage PreviewImages::frame(const QString& name) const
     if (found == m_images.end() || found->second->state != State::Shown)
         return {};
     return found->second->frames[found->second->shown];
+}
+
+QString PreviewImages::refusal(const QString& name) const
+{
+    const auto found = m_images.find(name);
+    return found == m_images.end() ? QString() : found->second->refused;
 }
 
 QSizeF PreviewImages::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)

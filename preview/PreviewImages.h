@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QSizeF>
 #include <QTextObjectInterface>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -26,11 +25,13 @@ struct DecodedImage;
 // local files and data addresses that the document's text names. The window never waits for it.
 //
 // The document's text comes from the user's fields and may be hostile, so only http and https
-// images from public addresses are fetched (see ImageFetch), at most maxImages a document, each
-// at most maxBytes and within deadlineMs from its first request to its last byte. An image's
-// frames are decoded only while each stays within maxPixels and all the document's frames
-// together within maxDocumentPixels, whatever its header says. Anything else shows as a missing
-// image. A new load ends everything of the one before: its fetches, decoding and animations.
+// images from global addresses are fetched (see ImageFetch), at most maxImages a document, each
+// at most maxBytes and shown within deadlineMs from its first request to its last frame decoded.
+// An image's frames are decoded only while each stays within maxPixels and all the document's
+// frames together within maxDocumentPixels, whatever its header says, and a JPEG only with at
+// most maxJpegScans scans. Anything else shows as a missing image. A new load ends everything of
+// the one before: its fetches, decoding and animations. Decoding runs on a thread of its own that
+// nobody waits for: neither a new load nor the end of this object or of the process.
 class PreviewImages : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -64,6 +65,8 @@ public:
     // What the image of this name shows now: its current frame, or a null image while it is on
     // its way or missing.
     QImage frame(const QString& name) const;
+    // Why decoding gave the image of this name no frames, or not all of them; empty otherwise.
+    QString refusal(const QString& name) const;
 
     // For tests, which cannot wait 30 s or serve from a public address: a shorter deadline, and
     // which addresses a host name may resolve to (public ones unless told otherwise).
@@ -106,9 +109,9 @@ private:
     bool m_settleQueued = false;
     // The current load's share of decoding; a new load gives up the old one's.
     std::shared_ptr<DecodeBudget> m_budget;
-    // One thread: decoding is bounded in memory by one image at a time. Last, so that it is
-    // ended before the rest goes.
-    QThreadPool m_decoder;
+    // Where the decoding thread hands its results: to this object while it lives.
+    struct Receiver;
+    std::shared_ptr<Receiver> m_receiver;
 };
 
 } // namespace korvane

@@ -1,11 +1,17 @@
 // Plays the monitoring services for the real program: a proxy on 127.0.0.1 that answers every
 // image request with a drawn banner. Prints "PORT n", then "GET address" for each request.
+//   banner_proxy stall         holds every request open, unanswered
+//   banner_proxy jpeg SCANS    answers with a 4096 x 4096 progressive JPEG of that many scans
+//   banner_proxy dns-sink      no proxy: takes DNS queries on 127.0.0.1:53 and never answers
+//                              (in a network namespace of its own); prints "READY"
 #include "RecordingProxy.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QNetworkDatagram>
 #include <QPainter>
+#include <QUdpSocket>
 
 #include <cstdio>
 
@@ -42,12 +48,34 @@ QByteArray bannerImage()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("dns-sink")) {
+        QUdpSocket sink;
+        if (!sink.bind(QHostAddress::LocalHost, 53)) {
+            std::fprintf(stderr, "banner_proxy: cannot take 127.0.0.1:53: %s\n", qPrintable(sink.errorString()));
+            return 1;
+        }
+        QObject::connect(&sink, &QUdpSocket::readyRead, [&sink] {
+            while (sink.hasPendingDatagrams())
+                sink.receiveDatagram();
+        });
+        std::printf("READY\n");
+        std::fflush(stdout);
+        return app.exec();
+    }
     RecordingProxy proxy;
     if (!proxy.isListening()) {
         std::fprintf(stderr, "banner_proxy: cannot listen on 127.0.0.1\n");
         return 1;
     }
     proxy.setImage(bannerImage());
+    if (args.value(0) == QLatin1String("stall")) {
+        proxy.setAnswer(RecordingProxy::Answer::Stall);
+    } else if (args.value(0) == QLatin1String("jpeg")) {
+        QImage picture(4096, 4096, QImage::Format_RGB32);
+        picture.fill(QColor(0x1d, 0x23, 0x2b));
+        proxy.setImage(RecordingProxy::progressiveJpegOf(picture, args.value(1).toInt()));
+    }
     QObject::connect(&proxy, &RecordingProxy::requested, [](const QString& address) {
         std::printf("GET %s\n", qPrintable(address));
         std::fflush(stdout);

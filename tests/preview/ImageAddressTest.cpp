@@ -55,6 +55,33 @@ private slots:
         QTest::newRow("IPv4 multicast") << "http://224.0.0.251/b.png" << false;
         QTest::newRow("IPv6 multicast") << "http://[ff02::1]/b.png" << false;
         QTest::newRow("broadcast") << "http://255.255.255.255/b.png" << false;
+        // Documentation, benchmarking and relay blocks, that no host on the web has.
+        QTest::newRow("TEST-NET-1") << "http://192.0.2.1/b.png" << false;
+        QTest::newRow("TEST-NET-2") << "http://198.51.100.7/b.png" << false;
+        QTest::newRow("TEST-NET-3") << "http://203.0.113.200/b.png" << false;
+        QTest::newRow("IPv6 documentation") << "http://[2001:db8::10]/b.png" << false;
+        QTest::newRow("IPv6 documentation, 3fff::/20") << "http://[3fff:fff::1]/b.png" << false;
+        QTest::newRow("benchmarking") << "http://198.19.0.1/b.png" << false;
+        QTest::newRow("IPv6 benchmarking") << "http://[2001:2::1]/b.png" << false;
+        QTest::newRow("IETF protocol assignments") << "http://192.0.0.170/b.png" << false;
+        QTest::newRow("6to4 relay anycast") << "http://192.88.99.1/b.png" << false;
+        QTest::newRow("reserved 240/4") << "http://240.0.0.1/b.png" << false;
+        QTest::newRow("discard-only") << "http://[100::1]/b.png" << false;
+        // Tunnels and translators that carry another address, judged by the one they carry.
+        QTest::newRow("6to4 of 127.0.0.1") << "http://[2002:7f00:1::1]/b.png" << false;
+        QTest::newRow("6to4 of 192.168.1.1") << "http://[2002:c0a8:101::1]/b.png" << false;
+        QTest::newRow("6to4 of a public address") << "http://[2002:5db8:d822::1]/b.png" << true;
+        QTest::newRow("Teredo") << "http://[2001::7f00:1]/b.png" << false;
+        QTest::newRow("IETF's IPv6 block, last of it") << "http://[2001:1ff:ffff::1]/b.png" << false;
+        QTest::newRow("first IPv6 after the IETF's block") << "http://[2001:200::1]/b.png" << true;
+        QTest::newRow("local-use NAT64") << "http://[64:ff9b:1::7f00:1]/b.png" << false;
+        QTest::newRow("NAT64 of a public address") << "http://[64:ff9b::5db8:d822]/b.png" << true;
+        QTest::newRow("IPv4-mapped public address") << "http://[::ffff:93.184.216.34]/b.png" << true;
+        QTest::newRow("IPv4-mapped documentation") << "http://[::ffff:192.0.2.1]/b.png" << false;
+        // IPv6 outside global unicast.
+        QTest::newRow("SRv6 SIDs") << "http://[5f00::1]/b.png" << false;
+        QTest::newRow("4000::/3") << "http://[4000::1]/b.png" << false;
+        QTest::newRow("last of global unicast") << "http://[3ffe:ffff::1]/b.png" << true;
     }
 
     void fetchable()

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 using namespace korvane;
 
@@ -89,6 +91,44 @@ std::pair<QString, QHostAddress> localName()
     const auto v4 = std::find_if(addresses.begin(), addresses.end(),
                                  [](const QHostAddress& a) { return a.protocol() == QAbstractSocket::IPv4Protocol; });
     return {name, v4 != addresses.end() ? *v4 : addresses.first()};
+}
+
+// The protocols the ALPN extension of the TLS ClientHello at the start of the bytes offers, or
+// nothing while no whole ClientHello is there.
+std::optional<QList<QByteArray>> alpnOffered(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    quint8 recordType = 0, handshakeType = 0, idLength = 0, compressions = 0, lengthHigh = 0;
+    quint16 recordVersion = 0, recordLength = 0, lengthLow = 0, helloVersion = 0, ciphers = 0, extensionsLength = 0;
+    in >> recordType >> recordVersion >> recordLength >> handshakeType >> lengthHigh >> lengthLow;
+    if (in.status() != QDataStream::Ok || recordType != 0x16 || handshakeType != 1
+        || bytes.size() < 5 + qsizetype(recordLength))
+        return {};
+    in >> helloVersion;
+    in.skipRawData(32);
+    in >> idLength;
+    in.skipRawData(idLength);
+    in >> ciphers;
+    in.skipRawData(ciphers);
+    in >> compressions;
+    in.skipRawData(compressions);
+    in >> extensionsLength;
+    QList<QByteArray> offered;
+    for (int left = extensionsLength; left >= 4 && in.status() == QDataStream::Ok;) {
+        quint16 type = 0, length = 0;
+        in >> type >> length;
+        QByteArray data(length, '\0');
+        in.readRawData(data.data(), length);
+        left -= 4 + length;
+        if (type != 0x0010)
+            continue;
+        // A list of length-prefixed names after its own two-byte length.
+        for (qsizetype at = 2; at < data.size(); at += 1 + quint8(data[at]))
+            offered << data.mid(at + 1, quint8(data[at]));
+    }
+    if (in.status() != QDataStream::Ok)
+        return {};
+    return offered;
 }
 
 } // namespace
@@ -618,6 +658,11 @@ private slots:
         // 2048 x 2048, five frames: more than the document may decode; the first stands still.
         QTest::newRow("frames beyond the budget") << dataFile("large-five-frames.gif") << QSet<QRgb>{0xff0000};
         QTest::newRow("frames within it") << dataFile("two-frames.gif") << QSet<QRgb>{0xff0000, 0x00ff00};
+        // 4 MB, 4096 x 4096, whose scans took minutes to decode.
+        QImage dark(4096, 4096, QImage::Format_RGB32);
+        dark.fill(QColor(0x1d, 0x23, 0x2b));
+        QTest::newRow("progressive JPEG of 118,895 scans")
+            << RecordingProxy::progressiveJpegOf(dark, 118895) << QSet<QRgb>{};
     }
 
     void decodingIsBounded()
@@ -796,6 +841,20 @@ private slots:
                  QStringLiteral("27015"));
         QTRY_VERIFY_WITH_TIMEOUT(local.received().contains(name.toLatin1()), 10000);
         QVERIFY(local.requests().isEmpty());
+    }
+
+    void noHttp2IsOfferedThroughTheProxy()
+    {
+        // The proxy lets the tunnel through to nowhere: what the pane sends first into it is its
+        // TLS ClientHello, whose ALPN says which protocols it would speak.
+        m_proxy.setAnswer(RecordingProxy::Answer::Tunnel);
+        generate(QStringLiteral("x\"><img src=\"https://images.example.org/b.png\"><a href=\""),
+                 QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(alpnOffered(m_proxy.tunnelled()).has_value(), 10000);
+        QVERIFY(m_proxy.requests().contains(QStringLiteral("images.example.org:443")));
+        const QList<QByteArray> offered = *alpnOffered(m_proxy.tunnelled());
+        qInfo("ALPN offers: %s", offered.join(' ').constData());
+        QVERIFY2(!offered.contains("h2"), offered.join(' ').constData());
     }
 
     void aClickOnTheBannerGoesToTheDesktopBrowser_data()

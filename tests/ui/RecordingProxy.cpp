@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
+#include <QImageWriter>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -26,6 +27,7 @@ void RecordingProxy::clearRequests()
     m_requests.clear();
     m_hosts.clear();
     m_received.clear();
+    m_tunnelled.clear();
     m_connections = 0;
 }
 
@@ -64,11 +66,40 @@ QByteArray RecordingProxy::icoAround(const QByteArray& png)
     return ico + png;
 }
 
+QByteArray RecordingProxy::progressiveJpegOf(const QImage& image, int scans)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    // The first scan of AC coefficients of the luma alone: header, then its data up to the next marker.
+    qsizetype start = 0;
+    while ((start = bytes.indexOf("\xff\xda", start + 1)) >= 0) {
+        const auto byte = [&](qsizetype at) { return quint8(bytes.at(start + at)); };
+        if (byte(4) == 1 && byte(5) == 1 && byte(7) != 0 && (byte(9) >> 4) == 0)
+            break;
+    }
+    if (start < 0)
+        return bytes;
+    qsizetype end = start + 2 + ((quint8(bytes.at(start + 2)) << 8) | quint8(bytes.at(start + 3)));
+    while (end + 1 < bytes.size()
+           && !(quint8(bytes.at(end)) == 0xff && bytes.at(end + 1) != 0 && (quint8(bytes.at(end + 1)) & 0xf8) != 0xd0))
+        ++end;
+    const int have = int(bytes.count("\xff\xda"));
+    return bytes.insert(end, bytes.mid(start, end - start).repeated(std::max(scans - have, 0)));
+}
+
 void RecordingProxy::serve(QTcpSocket* socket)
 {
     // Wait for the whole request head; the requests here are GETs without a body.
     const QByteArray bytes = socket->readAll();
     m_received += bytes;
+    if (socket->property("tunnel").toBool()) {
+        m_tunnelled += bytes;
+        return;
+    }
     QByteArray head = socket->property("head").toByteArray() + bytes;
     socket->setProperty("head", head);
     if (!head.contains("\r\n\r\n"))
@@ -116,6 +147,10 @@ void RecordingProxy::answer(QTcpSocket* socket, Answer answer)
         break;
     case Answer::Close:
         socket->abort();
+        break;
+    case Answer::Tunnel:
+        socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        socket->setProperty("tunnel", true);
         break;
     case Answer::Stall:
         m_stalled << socket; // held open, never answered

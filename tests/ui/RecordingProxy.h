@@ -14,8 +14,9 @@ class RecordingProxy : public QTcpServer {
     Q_OBJECT
 
 public:
-    // Trickle: a valid head, then one byte of the body every trickleMs, for ever.
-    enum class Answer { Image, NotFound, NotAnImage, TooLarge, Redirect, Close, Stall, Trickle };
+    // Trickle: a valid head, then one byte of the body every trickleMs, for ever. Tunnel: a
+    // CONNECT is let through to nowhere, and what the client sends into it kept (tunnelled()).
+    enum class Answer { Image, NotFound, NotAnImage, TooLarge, Redirect, Close, Stall, Trickle, Tunnel };
     static constexpr int trickleMs = 300;
 
     explicit RecordingProxy(const QHostAddress& address = QHostAddress::LocalHost, QObject* parent = nullptr);
@@ -34,6 +35,8 @@ public:
     QStringList hosts() const { return m_hosts; }
     // Everything received, requests or not.
     QByteArray received() const { return m_received; }
+    // What was sent into the tunnels opened since the last clearRequests(), one after another.
+    QByteArray tunnelled() const { return m_tunnelled; }
     // Connections made since the last clearRequests(), and of them still open.
     int connections() const { return m_connections; }
     int openConnections() const;
@@ -44,6 +47,9 @@ public:
     static QByteArray pngOf(const QImage& image);
     // An icon file of one entry whose directory says 256 x 256, holding the PNG as it is.
     static QByteArray icoAround(const QByteArray& png);
+    // The image as a progressive JPEG, one of its luma scans repeated until the file has this
+    // many scans (SOS markers): a decoder makes a pass over the luma coefficients for each.
+    static QByteArray progressiveJpegOf(const QImage& image, int scans);
     static constexpr int imageWidth = 37;
     static constexpr int imageHeight = 11;
 
@@ -61,6 +67,7 @@ private:
     QStringList m_requests;
     QStringList m_hosts;
     QByteArray m_received;
+    QByteArray m_tunnelled;
     int m_connections = 0;
     QList<class QTcpSocket*> m_stalled;
 };
