@@ -101,11 +101,22 @@ requests=$(grep -E '^\[ *[0-9]+\.[0-9]+\] +(\{[^}]*\} +)?-> ' "$work/korvane.log
 last_request() { grep -oE "xdg_toplevel[@#][0-9]+\.$1\(.*\)" <<<"$requests" | tail -n 1 | sed 's/^[^.]*\.//'; }
 [ "$(last_request set_title)" = 'set_title("Korvane by Quennick 1.0")' ] || fail "caption: $(last_request set_title)"
 [ "$(last_request set_app_id)" = 'set_app_id("org.korvane.Korvane")' ] || fail "desktop id: $(last_request set_app_id)"
-[ "$(last_request set_min_size)" = 'set_min_size(594, 392)' ] || fail "least size: $(last_request set_min_size)"
-[ "$(last_request set_max_size)" = 'set_max_size(594, 392)' ] || fail "greatest size: $(last_request set_max_size)"
+# weston offers no server-side frame, so Qt draws its own: 3 px a side and a 30 px title bar around the
+# 594 x 392 client area. Qt 6.8 and later give the sizes in the window geometry's terms, as xdg-shell
+# says, and that geometry takes in the frame; Qt 6.4 gave the client area's size.
+size='594, 392'
+if printf '%s\n' 6.8 "$KORVANE_QT_VERSION" | sort -V -C; then
+    size='600, 425'
+    geometry=$(grep -oE 'xdg_surface[@#][0-9]+\.set_window_geometry\(.*\)' <<<"$requests" | tail -n 1 | sed 's/^[^.]*\.//')
+    [ "$geometry" = "set_window_geometry(0, 0, $size)" ] || fail "window geometry: $geometry"
+fi
+[ "$(last_request set_min_size)" = "set_min_size($size)" ] || fail "least size: $(last_request set_min_size)"
+[ "$(last_request set_max_size)" = "set_max_size($size)" ] || fail "greatest size: $(last_request set_max_size)"
 [ -z "$(last_request 'set_(maximized|fullscreen)')" ] || fail "the window asked to be maximised or full screen"
 
 # Nothing but the protocol log in the terminal: no note about platform plugins.
 noise=$(grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/korvane.log" || true)
 [ -z "$noise" ] || fail "the program printed: $noise"
+echo "a screen reader heard:"
+cat "$work/heard.log"
 echo "wayland window: typed, generated, closed; exit code 0"
