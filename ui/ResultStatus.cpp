@@ -88,8 +88,14 @@ void ResultStatus::compose()
 
 void ResultStatus::announce()
 {
-    // Orca speaks a notification that shows, wherever the focus is (AT-SPI
-    // object:state-changed:showing on a notification).
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8 and later ask screen readers to speak a text wherever the focus is (on AT-SPI an
+    // object:announcement, which Orca speaks as it comes): the outcome is said once, in full.
+    QAccessibleAnnouncementEvent said(this, m_text);
+    QAccessible::updateAccessibility(&said);
+#else
+    // Qt 6.4 has no announcement. Orca speaks a notification that shows, wherever the focus is
+    // (AT-SPI object:state-changed:showing on a notification).
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 #ifdef Q_OS_WIN
@@ -97,6 +103,7 @@ void ResultStatus::announce()
     // text as a UI Automation notification, which NVDA and Narrator speak.
     QAccessibleValueChangeEvent spoken(this, m_text);
     QAccessible::updateAccessibility(&spoken);
+#endif
 #endif
 }
 

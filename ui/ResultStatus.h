@@ -12,7 +12,8 @@ class PreviewPane;
 
 // What a screen reader hears of the latest Generate without the focus leaving the button: how far
 // the preview has got with the banner and the line put in the result box. Screen readers find it
-// as a notification beside the controls, and are told each time it has something new to say.
+// as a notification beside the controls, and are told each time it has something new to say: by an
+// announcement of its text with Qt 6.8 and later, by the notification showing with Qt 6.4.
 class ResultStatus : public QObject {
     Q_OBJECT
 

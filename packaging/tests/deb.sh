@@ -24,10 +24,43 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = korvane ] || { echo "FAIL: Package is not korvane"; fail=1; }
 [ "$(field Version)" = 1.0.0 ] || { echo "FAIL: Version is not 1.0.0"; fail=1; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || { echo "FAIL: wrong Architecture"; fail=1; }
-# Found by dpkg-shlibdeps from the linked libraries, and named because they are loaded at run time.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for pkg in libqt6widgets6 libqt6network6 libqt6core6 libc6 libstdc++6 qt6-qpa-plugins qt6-wayland fonts-liberation; do
+# Named because they are loaded at run time, not linked.
+for pkg in qt6-qpa-plugins qt6-wayland fonts-liberation; do
     grep -qx "$pkg" <<<"$depends" || { echo "FAIL: Depends lacks $pkg"; fail=1; }
+done
+# Found by dpkg-shlibdeps: the package of every library the program links, by the name this release gives
+# it (Debian 13 renamed Qt's core library package libqt6core6t64 in the 64-bit time_t move), at least the
+# version built against.
+unpacked=$out/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+needed=$(objdump -p "$unpacked/usr/bin/korvane" | awk '$1 == "NEEDED" { print $2 }')
+resolved=$(ldd "$unpacked/usr/bin/korvane")
+for lib in libQt6Widgets.so.6 libQt6Network.so.6 libQt6Core.so.6 libc.so.6 libstdc++.so.6; do
+    grep -qx "$lib" <<<"$needed" || { echo "FAIL: the program does not link $lib"; fail=1; }
+done
+for lib in $needed; do
+    path=$(awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 }' <<<"$resolved")
+    [ -n "$path" ] && [ -e "$path" ] || { echo "FAIL: $lib does not resolve"; fail=1; continue; }
+    # dpkg knows a file by the path its package ships it at: /lib or /usr/lib, link or target.
+    owner=
+    for candidate in "$path" "$(readlink -f "$path")"; do
+        for candidate in "$candidate" "${candidate#/usr}" "/usr${candidate#/usr}"; do
+            owner=$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1) && [ -n "$owner" ] && break 2
+        done
+    done
+    [ -n "$owner" ] || { echo "FAIL: no installed package holds $lib ($path)"; fail=1; continue; }
+    constraint=$(field Depends | tr ',' '\n' | sed 's/^ *//' | awk -v pkg="$owner" '$1 == pkg')
+    if [ -z "$constraint" ]; then
+        echo "FAIL: Depends lacks $owner, which holds $lib"
+        fail=1
+    elif [[ $owner == libqt6* ]]; then
+        installed=$(dpkg-query -W -f='${Version}' "$owner")
+        minimum=$(sed -n 's/.*(>= *\([^)]*\)).*/\1/p' <<<"$constraint")
+        { [ -n "$minimum" ] && dpkg --compare-versions "$installed" ge "$minimum"; } ||
+            { echo "FAIL: Depends has '$constraint', which the installed $owner $installed does not meet"; fail=1; }
+    fi
+    echo "depends: $lib from $owner: ${constraint:-missing}"
 done
 # The preview is Qt's own HTML view: no browser engine comes with the package.
 if grep -E '^libqt6(webengine|quick|qml)' <<<"$depends"; then echo "FAIL: Depends names a browser engine library"; fail=1; fi

@@ -9,9 +9,11 @@
 //        atspi_drive APP action NAME ACTION     runs its action ACTION (e.g. Press, Toggle)
 //        atspi_drive APP text NAME              prints its text
 //        atspi_drive APP list                   prints each control's role and name, a line each
-//        atspi_drive APP hear SECONDS           asks to be told of objects that show, as a screen
-//                                               reader does, and prints the role and name of each
-//                                               one of APP that shows, a line each, for SECONDS
+//        atspi_drive APP hear SECONDS           asks to be told of objects that show and of
+//                                               announcements, as a screen reader does, and prints
+//                                               for SECONDS, a line each, the role and name of each
+//                                               object of APP that shows, and "announcement", its
+//                                               politeness and its text for each one APP makes
 // APP is the application's accessible name.
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -234,29 +236,41 @@ public:
         });
     }
 
-    // Registers for the event a screen reader needs to hear objects that show (notifications),
-    // then prints "ROLE<tab>NAME" of each object of the application that shows.
+    // Registers for the events a screen reader needs to hear objects that show (notifications) and
+    // announcements, then prints "ROLE<tab>NAME" of each object of the application that shows, and
+    // "announcement<tab>POLITENESS<tab>TEXT" of each announcement it makes (AT-SPI 2.46 and later;
+    // Qt 6.8 makes them).
     void hear(const QString& appName, int seconds)
     {
         const Node registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry")};
-        const QDBusMessage reply = call(registry, QStringLiteral("org.a11y.atspi.Registry"),
-                                        QStringLiteral("RegisterEvent"),
-                                        {QStringLiteral("Object:StateChanged:Showing"), QStringList(), QString()});
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            fail(QStringLiteral("cannot register for events: %1").arg(reply.errorMessage()));
+        for (const QString& event :
+             {QStringLiteral("Object:StateChanged:Showing"), QStringLiteral("Object:Announcement")}) {
+            const QDBusMessage reply = call(registry, QStringLiteral("org.a11y.atspi.Registry"),
+                                            QStringLiteral("RegisterEvent"), {event, QStringList(), QString()});
+            if (reply.type() != QDBusMessage::ReplyMessage)
+                fail(QStringLiteral("cannot register for events: %1").arg(reply.errorMessage()));
+        }
         Listener listener([this, appName](const QDBusMessage& event) {
             const QVariantList arguments = event.arguments();
-            if (arguments.value(0).toString() != QStringLiteral("showing") || arguments.value(1).toInt() != 1)
-                return;
             const std::optional<Node> app = application(appName);
             if (!app || event.service() != app->service)
+                return;
+            if (event.member() == QStringLiteral("Announcement")) {
+                // Detail, politeness (AT-SPI's live setting: 1 polite, 2 assertive), 0, the text.
+                const QString text = arguments.value(3).value<QDBusVariant>().variant().toString();
+                std::printf("announcement\t%d\t%s\n", arguments.value(1).toInt(), qPrintable(text));
+                std::fflush(stdout);
+                return;
+            }
+            if (arguments.value(0).toString() != QStringLiteral("showing") || arguments.value(1).toInt() != 1)
                 return;
             const Node source{event.service(), event.path()};
             std::printf("%s\t%s\n", qPrintable(role(source)), qPrintable(name(source)));
             std::fflush(stdout);
         });
-        m_connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                             QStringLiteral("StateChanged"), &listener, SLOT(receive(QDBusMessage)));
+        for (const QString& member : {QStringLiteral("StateChanged"), QStringLiteral("Announcement")})
+            m_connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), member, &listener,
+                                 SLOT(receive(QDBusMessage)));
         std::printf("listening\n");
         std::fflush(stdout);
         QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);

@@ -8,7 +8,7 @@
 # window as its close box does: the result file removed, exit code 0. The Wayland protocol log shows
 # what the program asked the compositor for: its caption, its desktop entry, and one size as both
 # its least and its greatest, which is how a Wayland window says it cannot be resized or maximised.
-# Usage: wayland_window.sh KORVANE ATSPI_DRIVE BANNER_PROXY
+# Usage: wayland_window.sh KORVANE ATSPI_DRIVE BANNER_PROXY, with KORVANE_QT_VERSION the Qt built with
 set -euo pipefail
 korvane=$1 drive=$2 banner_proxy=$3
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
@@ -71,15 +71,22 @@ image='http://madfrager.ru/monitoring3/10.0.0.5/27015.jpg'
 for _ in $(seq 100); do grep -qxF "GET $image" "$work/proxy.log" && break; sleep 0.1; done
 grep -qxF "GET $image" "$work/proxy.log" || fail "the preview did not request $image: $(cat "$work/proxy.log")"
 
-# The window is a frame; the selectors are one group; after Создать a notification showed with the
-# banner's state in the preview and the line.
+# The window is a frame; the selectors are one group; after Создать a screen reader was told the
+# banner's state in the preview and the line: Qt 6.8 and later announce it (politeness 1, polite),
+# once, with no notification showing besides; Qt 6.4 has no announcement and shows the notification.
 tree=$("$drive" "$app" list)
 grep -qxF $'frame\tKorvane by Quennick 1.0' <<<"$tree" || fail "the window is no frame: $(head -n 3 <<<"$tree")"
 grep -qxF $'  panel\tВид баннера' <<<"$tree" || fail "no group of selectors: $tree"
 [ "$(grep -cE $'^    radio button\t' <<<"$tree")" -eq 9 ] || fail "the group does not hold the nine selectors: $tree"
 said="Пример: баннер показан. Результат: $expected"
-for _ in $(seq 100); do grep -qxF "notification	$said" "$work/heard.log" && break; sleep 0.1; done
-grep -qxF "notification	$said" "$work/heard.log" || fail "a screen reader heard: $(cat "$work/heard.log")"
+if printf '%s\n' 6.8 "$KORVANE_QT_VERSION" | sort -V -C; then
+    told="announcement	1	$said" not_told='^notification	'
+else
+    told="notification	$said" not_told='^announcement	'
+fi
+for _ in $(seq 100); do grep -qxF "$told" "$work/heard.log" && break; sleep 0.1; done
+grep -qxF "$told" "$work/heard.log" || fail "a screen reader heard: $(cat "$work/heard.log")"
+! grep -qE "$not_told" "$work/heard.log" || fail "a screen reader was told twice: $(cat "$work/heard.log")"
 
 kill -TERM "$app_pid"
 wait_for_exit
@@ -87,16 +94,29 @@ wait_for_exit
 [ ! -e "$result" ] || fail "the result file is still there after close"
 no_instance_folder_left || fail "the instance folder is still there after close: $(ls -A "$XDG_RUNTIME_DIR/korvane")"
 
-# Lines of the protocol log start with a time stamp in brackets; requests are marked "->".
-requests=$(grep -E '^\[ *[0-9]+\.[0-9]+\] +-> ' "$work/korvane.log" || true)
-last_request() { grep -oE "xdg_toplevel@[0-9]+\.$1\(.*\)" <<<"$requests" | tail -n 1 | sed 's/^[^.]*\.//'; }
+# Lines of the protocol log start with a time stamp in brackets; requests are marked "->". libwayland
+# 1.23 (Debian 13) puts the event queue's name in braces before the arrow and writes an object as
+# interface#id, where 1.21 (Debian 12) wrote interface@id.
+requests=$(grep -E '^\[ *[0-9]+\.[0-9]+\] +(\{[^}]*\} +)?-> ' "$work/korvane.log" || true)
+last_request() { grep -oE "xdg_toplevel[@#][0-9]+\.$1\(.*\)" <<<"$requests" | tail -n 1 | sed 's/^[^.]*\.//'; }
 [ "$(last_request set_title)" = 'set_title("Korvane by Quennick 1.0")' ] || fail "caption: $(last_request set_title)"
 [ "$(last_request set_app_id)" = 'set_app_id("org.korvane.Korvane")' ] || fail "desktop id: $(last_request set_app_id)"
-[ "$(last_request set_min_size)" = 'set_min_size(594, 392)' ] || fail "least size: $(last_request set_min_size)"
-[ "$(last_request set_max_size)" = 'set_max_size(594, 392)' ] || fail "greatest size: $(last_request set_max_size)"
+# weston offers no server-side frame, so Qt draws its own: 3 px a side and a 30 px title bar around the
+# 594 x 392 client area. Qt 6.8 and later give the sizes in the window geometry's terms, as xdg-shell
+# says, and that geometry takes in the frame; Qt 6.4 gave the client area's size.
+size='594, 392'
+if printf '%s\n' 6.8 "$KORVANE_QT_VERSION" | sort -V -C; then
+    size='600, 425'
+    geometry=$(grep -oE 'xdg_surface[@#][0-9]+\.set_window_geometry\(.*\)' <<<"$requests" | tail -n 1 | sed 's/^[^.]*\.//')
+    [ "$geometry" = "set_window_geometry(0, 0, $size)" ] || fail "window geometry: $geometry"
+fi
+[ "$(last_request set_min_size)" = "set_min_size($size)" ] || fail "least size: $(last_request set_min_size)"
+[ "$(last_request set_max_size)" = "set_max_size($size)" ] || fail "greatest size: $(last_request set_max_size)"
 [ -z "$(last_request 'set_(maximized|fullscreen)')" ] || fail "the window asked to be maximised or full screen"
 
 # Nothing but the protocol log in the terminal: no note about platform plugins.
 noise=$(grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/korvane.log" || true)
 [ -z "$noise" ] || fail "the program printed: $noise"
+echo "a screen reader heard:"
+cat "$work/heard.log"
 echo "wayland window: typed, generated, closed; exit code 0"

@@ -33,11 +33,12 @@ QStringList labelNames(QAccessibleInterface* iface)
     return names;
 }
 
-// An event as a screen reader would get it, with the name of its object at that moment.
+// An event as a screen reader would get it, with what it says: an announcement's message, otherwise
+// the name of its object at that moment.
 struct Heard {
     QAccessible::Event type;
     QObject* object;
-    QString name;
+    QString text;
 };
 
 QList<Heard> heard;
@@ -45,8 +46,21 @@ QList<Heard> heard;
 void hear(QAccessibleEvent* event)
 {
     QAccessibleInterface* iface = event->accessibleInterface();
-    heard.append({event->type(), event->object(), iface ? iface->text(QAccessible::Name) : QString()});
+    QString text = iface ? iface->text(QAccessible::Name) : QString();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        text = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+#endif
+    heard.append({event->type(), event->object(), text});
 }
+
+// How the outcome of Создать reaches a screen reader: Qt 6.8 and later announce it; Qt 6.4 has no
+// announcement, and the notification shows instead, read by its name.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+constexpr QAccessible::Event announced = QAccessible::Announcement;
+#else
+constexpr QAccessible::Event announced = QAccessible::ObjectShow;
+#endif
 
 } // namespace
 
@@ -83,15 +97,16 @@ private:
         return nullptr;
     }
 
-    // The texts of the announcements heard so far: a notification that showed, with its name then.
-    QStringList announcements() const
+    // The texts of the notification's events of one type heard so far.
+    static QStringList statusEvents(QAccessible::Event type)
     {
         QStringList texts;
         for (const Heard& event : heard)
-            if (event.type == QAccessible::ObjectShow && event.object && event.object->objectName() == "ResultStatus")
-                texts << event.name;
+            if (event.type == type && event.object && event.object->objectName() == "ResultStatus")
+                texts << event.text;
         return texts;
     }
+    static QStringList announcements() { return statusEvents(announced); }
 
 private slots:
     void initTestCase()
@@ -205,9 +220,9 @@ private slots:
         QTRY_COMPARE(group->focusChild(), third);
     }
 
-    // After Создать the focus stays on the button; a screen reader is told of the outcome by a
-    // notification that shows, naming the banner's state in the preview and the line in the result
-    // box, and told again when the banner's state changes after.
+    // After Создать the focus stays on the button; a screen reader is told of the outcome by an
+    // announcement (Qt 6.8 and later) or a notification that shows (Qt 6.4), naming the banner's state in the preview
+    // and the line in the result box, and told again when the banner's state changes after.
     void generateIsAnnounced_data()
     {
         QTest::addColumn<int>("answer");
@@ -248,6 +263,10 @@ private slots:
         if (announcements().size() == 2)
             QCOMPARE(announcements().first(),
                      QStringLiteral("Пример: баннер ещё загружается. Результат: %1").arg(line));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // Said once: the notification showing is not spoken besides the announcement.
+        QCOMPARE(statusEvents(QAccessible::ObjectShow), QStringList());
+#endif
         QVERIFY(button->hasFocus());
         QCOMPARE(window()->focusChild()->object(), button);
 
