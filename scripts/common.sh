@@ -268,6 +268,47 @@ korvane_headless_stop()
     [ -z "$korvane_work" ] || rm -rf "$korvane_work"
 }
 
+# Prints "URI SUITE" for each enabled Debian archive entry of this machine's apt sources that has main:
+# one-line entries in sources.list and *.list, deb822 paragraphs in *.sources.
+korvane_apt_sources()
+{
+    local file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+             uri = $i; suite = $(i + 1); for (j = i + 2; j <= NF; j++) if ($j == "main") print uri, suite }' "$file"
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk 'function flush() { if (types ~ /(^| )deb( |$)/ && comps ~ /(^| )main( |$)/ && enabled != "no")
+                                    { n = split(uris, u, " "); m = split(suites, s, " ");
+                                      for (i = 1; i <= n; i++) for (j = 1; j <= m; j++) print u[i], s[j] }
+                                types = uris = suites = comps = ""; enabled = "yes" }
+             BEGIN { enabled = "yes" }
+             /^#/ { next }
+             /^[ \t]*$/ { flush(); next }
+             { field = tolower($1); sub(/:$/, "", field); $1 = ""; sub(/^ +/, "")
+               if (field == "types") types = $0; else if (field == "uris") uris = $0
+               else if (field == "suites") suites = $0; else if (field == "components") comps = $0
+               else if (field == "enabled") enabled = tolower($0) }
+             END { flush() }' "$file"
+    done
+}
+
+# The URI that this machine takes suite "$1" from (its codename with an optional -updates or -security).
+korvane_mirror_for()
+{
+    korvane_apt_sources | awk -v suite="$1" '$2 == suite { print $1; exit }'
+}
+
+# The Debian archive this machine installs its own packages from.
+korvane_debian_mirror()
+{
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$codename" ] && korvane_mirror_for "$codename" | grep .
+}
+
 # Makes ready what the windows-app preset builds against, each kept in the cache outside the checkout
 # and linked into build/: the static Qt for Windows (made the first time, about 30 minutes) and the
 # source of the HTML5 parser (fetched the first time).
