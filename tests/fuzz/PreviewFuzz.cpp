@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 <= PreviewLimits::maxCharacters + content.images + 2 * PreviewLimits::maxBlocks + 4 * cells + 200,
             "characters of the document within the limit", bytes);
 
-    int images_ = 0;
+    int objects = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
@@ -114,14 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "no style of the file's own", bytes);
             require(!format.isAnchor() || isWebLink(format.anchorHref()), "links go to http and https alone", bytes);
             if (format.isImageFormat()) {
-                ++images_;
+                // Images side by side with the same format make one fragment.
+                objects += it.fragment().length();
                 const QTextImageFormat image = format.toImageFormat();
                 require(image.width() <= PreviewLimits::maxImageSide && image.height() <= PreviewLimits::maxImageSide,
                         "image sizes as given within the largest side", bytes);
             }
         }
     }
-    require(images_ == content.images, "every image counted", bytes);
+    require(objects == content.images, "every image counted", bytes);
     if (content.cut)
         require(document.lastBlock().text() == previewCutNote(), "a cut document ends with the note", bytes);
     return 0;
