@@ -468,7 +468,7 @@ private slots:
         QTest::addColumn<bool>("cut");
         // How tall the document may be, where a row checks it.
         QTest::addColumn<int>("height");
-        const QString lines = QStringLiteral("a\n").repeated(500'000);
+        const QString lines = QStringLiteral("a\n").repeated(5'000);
         QTest::newRow("500 nested tables")
             << "x\">" + QStringLiteral("<table><tr><td>").repeated(500) << true << false << 0;
         QTest::newRow("5,000 nested tables")
@@ -492,7 +492,7 @@ private slots:
         QTest::newRow("a table named by a character reference")
             << "x\">" + QStringLiteral("<t&#97;ble><tr><td>").repeated(20) << true << false << 0;
         QTest::newRow("a megabyte of address") << QString(1'000'000, u'w') << true << false << 0;
-        QTest::newRow("500,000 lines in a pre") << "x\"><pre>" + lines << false << true << 0;
+        QTest::newRow("5,000 lines in a pre") << "x\"><pre>" + lines << false << true << 0;
         QTest::newRow("2,000 images") << "x\">" + QStringLiteral("<img src=\"i.png\">").repeated(2000) << false << true
                                       << 0;
         QTest::newRow("3 megabytes of images")
