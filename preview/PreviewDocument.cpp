@@ -152,21 +152,25 @@ QString attribute(const GumboNode& element, const char* name)
     return found ? QString::fromUtf8(found->value) : QString();
 }
 
+bool isHtmlSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+}
+
 // HTML's rules for a non-negative integer: leading whitespace, digits, whatever follows ignored;
 // -1 where there are no digits. Clamped to max as it is read, so no value can overflow.
 int nonNegativeInteger(const QString& value, int max)
 {
+    const auto isDigit = [&](qsizetype at) { return at < value.size() && value[at] >= u'0' && value[at] <= u'9'; };
     qsizetype at = 0;
-    while (
-        at < value.size()
-        && (value[at] == u' ' || value[at] == u'\t' || value[at] == u'\n' || value[at] == u'\f' || value[at] == u'\r'))
+    while (at < value.size() && isHtmlSpace(value[at].unicode()))
         ++at;
     if (at < value.size() && value[at] == u'+')
         ++at;
-    if (at == value.size() || !value[at].isDigit() || value[at].unicode() > '9')
+    if (!isDigit(at))
         return -1;
     int number = 0;
-    for (; at < value.size() && value[at].unicode() >= '0' && value[at].unicode() <= '9'; ++at)
+    for (; isDigit(at); ++at)
         number = std::min(max, number * 10 + (value[at].unicode() - '0'));
     return number;
 }
@@ -178,11 +182,6 @@ int imageSide(const GumboNode& element, const char* name)
     if (value.endsWith(u'%'))
         return -1;
     return nonNegativeInteger(value, Limits::maxImageSide);
-}
-
-bool isHtmlSpace(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
 }
 
 // Characters that mean structure inside a QTextDocument, never text: they could break a document
@@ -206,6 +205,8 @@ struct TableLayout {
     int columns = 0;
     std::unordered_map<const GumboNode*, CellPlace> cells;
     bool fits = false;
+    // The table made from it, once made.
+    QTextTable* table = nullptr;
 };
 
 // The rows of a table in document order, from its sections or from itself.
@@ -306,13 +307,14 @@ private:
         Role role;
         unsigned next;
         QTextCharFormat format;
-        QTextTable* table;
     };
 
     void visit(const GumboNode& node);
-    bool open(Frame& frame);
+    bool open(const Frame& frame);
     void close(const Frame& frame);
-    void openTable(Frame& frame);
+    void openTable(const GumboNode& table);
+    // The innermost table being built, or null where there is none or it shows as text.
+    const TableLayout* builtTable() const { return m_tables.empty() ? nullptr : m_tables.back().get(); }
     void openCell(const GumboNode& cell);
     void text(const QString& text);
     void insert(const QString& text);
@@ -346,7 +348,7 @@ private:
 void Builder::build(const GumboNode& html)
 {
     // Iterative, as the tree may be as deep as the text makes it.
-    m_stack.push_back(Frame{&html, Role::Content, 0, m_format, nullptr});
+    m_stack.push_back(Frame{&html, Role::Content, 0, m_format});
     while (!m_stack.empty() && !m_full) {
         Frame& top = m_stack.back();
         const GumboVector& children = top.node->v.element.children;
@@ -387,7 +389,7 @@ void Builder::visit(const GumboNode& node)
     }
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
-        Frame frame{&node, roleOf(node), 0, m_format, nullptr};
+        const Frame frame{&node, roleOf(node), 0, m_format};
         if (open(frame) && node.v.element.children.length > 0)
             m_stack.push_back(frame);
         else if (frame.role != Role::Hidden)
@@ -399,7 +401,7 @@ void Builder::visit(const GumboNode& node)
     }
 }
 
-bool Builder::open(Frame& frame)
+bool Builder::open(const Frame& frame)
 {
     const GumboNode& node = *frame.node;
     switch (frame.role) {
@@ -444,10 +446,10 @@ bool Builder::open(Frame& frame)
         image(node);
         return false;
     case Role::Table:
-        openTable(frame);
+        openTable(node);
         return true;
     case Role::Row:
-        if (m_tables.empty() || !m_tables.back())
+        if (!builtTable())
             paragraph();
         return true;
     case Role::HeaderCell:
@@ -468,7 +470,7 @@ void Builder::close(const Frame& frame)
         paragraph();
         break;
     case Role::Row:
-        if (m_tables.empty() || !m_tables.back())
+        if (!builtTable())
             paragraph();
         break;
     case Role::Pre:
@@ -476,9 +478,9 @@ void Builder::close(const Frame& frame)
         paragraph();
         break;
     case Role::Table:
-        if (frame.table) {
+        if (const TableLayout* table = builtTable()) {
             // On to the block after the table.
-            m_cursor.setPosition(frame.table->lastPosition() + 1);
+            m_cursor.setPosition(table->table->lastPosition() + 1);
             startedBlock();
         } else {
             paragraph();
@@ -491,13 +493,13 @@ void Builder::close(const Frame& frame)
     m_format = frame.format;
 }
 
-void Builder::openTable(Frame& frame)
+void Builder::openTable(const GumboNode& table)
 {
     auto layout = std::make_unique<TableLayout>();
     const int depth = int(
         std::count_if(m_tables.begin(), m_tables.end(), [](const auto& table) { return table != nullptr; }));
     if (depth < Limits::maxTableDepth)
-        *layout = layOutTable(*frame.node, Limits::maxCells - content.cells);
+        *layout = layOutTable(table, Limits::maxCells - content.cells);
     if (!layout->fits) {
         // Shown as its text, a paragraph a row.
         paragraph();
@@ -511,33 +513,30 @@ void Builder::openTable(Frame& frame)
     QTextTableFormat format;
     format.setCellPadding(1);
     format.setCellSpacing(2);
-    format.setBorder(std::max(0, nonNegativeInteger(attribute(*frame.node, "border"), 4)));
+    format.setBorder(std::max(0, nonNegativeInteger(attribute(table, "border"), 4)));
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Outset);
-    QTextTable* table = m_cursor.insertTable(layout->rows, layout->columns, format);
+    layout->table = m_cursor.insertTable(layout->rows, layout->columns, format);
     for (const auto& [cell, place] : layout->cells) {
         if (place.rows > 1 || place.columns > 1)
-            table->mergeCells(place.row, place.column, place.rows, place.columns);
+            layout->table->mergeCells(place.row, place.column, place.rows, place.columns);
     }
     content.cells += layout->rows * layout->columns;
     content.tableDepth = std::max(content.tableDepth, depth + 1);
-    frame.table = table;
     m_tables.push_back(std::move(layout));
 }
 
 void Builder::openCell(const GumboNode& cell)
 {
-    if (m_tables.empty() || !m_tables.back()) {
+    const TableLayout* table = builtTable();
+    if (!table) {
         // Cells of a table shown as text stand apart by a space.
         m_pendingSpace = !m_space;
         return;
     }
-    const auto place = m_tables.back()->cells.find(&cell);
-    // The table's frame is the nearest one that has a table.
-    const auto owner = std::find_if(m_stack.rbegin(), m_stack.rend(),
-                                    [](const Frame& f) { return f.role == Role::Table; });
-    if (place == m_tables.back()->cells.end() || owner == m_stack.rend() || !owner->table)
+    const auto place = table->cells.find(&cell);
+    if (place == table->cells.end())
         return;
-    m_cursor = owner->table->cellAt(place->second.row, place->second.column).firstCursorPosition();
+    m_cursor = table->table->cellAt(place->second.row, place->second.column).firstCursorPosition();
     startedBlock();
 }
 
