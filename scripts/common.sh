@@ -309,6 +309,14 @@ korvane_debian_mirror()
     [ -n "$codename" ] && korvane_mirror_for "$codename" | grep .
 }
 
+# Links build/"$1" to the cached folder "$2", where a preset looks, and prints that folder.
+korvane_link_build()
+{
+    mkdir -p "$KORVANE_ROOT/build"
+    ln -sfn "$2" "$KORVANE_ROOT/build/$1"
+    echo "$2"
+}
+
 # Makes ready what the windows-app preset builds against, each kept in the cache outside the checkout
 # and linked into build/: the static Qt for Windows (made the first time, about 30 minutes) and the
 # source of the HTML5 parser (fetched the first time).
