@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "QtTexts.h"
 #include "ResultLocation.h"
 #include "RuntimeFolder.h"
 #include "TerminationSignals.h"
@@ -11,11 +12,8 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSize>
 #include <QTimer>
-#include <QTranslator>
 
 #include <chrono>
 #include <cstdio>
@@ -114,11 +112,7 @@ int run(int& argc, char** argv)
     // Not the display name: Qt would append it to the window caption.
     app->setDesktopFileName(QString::fromLatin1(DesktopFileId));
     const TerminationSignals terminationSignals;
-    // Qt's own texts (the context menus, the OK of the error box) in the desktop's language.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app->installTranslator(&qtTexts);
+    installQtTexts(*app);
 
     std::unique_ptr<ResultLocation> location;
     std::unique_ptr<TForm1> form;

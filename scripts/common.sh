@@ -309,6 +309,18 @@ korvane_debian_mirror()
     [ -n "$codename" ] && korvane_mirror_for "$codename" | grep .
 }
 
+# The Windows build takes Qt 6.8's host tools, MinGW-w64 and Wine from Debian 13's packages: on an older
+# Debian, re-runs the calling script with "$@" in a Debian 13 root (scripts/debian13), this checkout and
+# the cache bound in at their own paths. Returns on Debian 13 and later.
+korvane_on_debian13()
+{
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    case $codename in
+    buster | bullseye | bookworm) exec "$KORVANE_ROOT/scripts/debian13" "$KORVANE_ROOT/scripts/$(basename "$0")" "$@" ;;
+    esac
+}
+
 # Links build/"$1" to the cached folder "$2", where a preset looks, and prints that folder.
 korvane_link_build()
 {
@@ -325,10 +337,21 @@ korvane_windows_libraries()
     "$KORVANE_ROOT/scripts/build-qt-windows" >/dev/null && "$KORVANE_ROOT/scripts/gumbo-source" >/dev/null
 }
 
+# With KORVANE_CCACHE_DIR set (CI sets it to a folder of its cache), new build folders compile through
+# ccache kept there, shared by every build of the run and by the next run, whatever the checkout's path.
+korvane_compiler_cache()
+{
+    [ -n "${KORVANE_CCACHE_DIR-}" ] || return 0
+    korvane_ensure_packages ccache || return 1
+    export CCACHE_DIR=$KORVANE_CCACHE_DIR CCACHE_BASEDIR=$KORVANE_ROOT CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-6G}
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+}
+
 # Configures and builds every target of the given preset.
 korvane_build()
 {
     local preset=$1
+    korvane_compiler_cache || return 1
     cmake --preset "$preset" -S "$KORVANE_ROOT" >/dev/null || return 1
     (cd "$KORVANE_ROOT" && cmake --build --preset "$preset") || return 1
 }
@@ -341,6 +364,7 @@ korvane_build_targets()
     local preset=$1
     shift
     local dir=$KORVANE_ROOT/build/$preset
+    korvane_compiler_cache || return 1
     if [ ! -f "$dir/build.ninja" ] || [ "$KORVANE_ROOT/CMakePresets.json" -nt "$dir/build.ninja" ]; then
         echo "Configuring the build (CMake preset $preset, in build/$preset)..."
         cmake --preset "$preset" -S "$KORVANE_ROOT" >/dev/null || return 1

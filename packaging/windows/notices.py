@@ -60,6 +60,37 @@ def gumbo_entry(source):
     return entry, source
 
 
+def lines_of(path):
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [line.strip() for line in f if line.strip()]
+
+
+def qt_source(root):
+    """Where the Qt in the program comes from: the Debian source package, the patches applied to it
+    (Debian's, in the order Debian applies them, then ours) and the package of its Russian texts."""
+    version = lines_of(os.path.join(root, "debian-source-version.txt"))
+    if not version:
+        return []
+    upstream = version[0].split("+")[0].split("-")[0]
+    out = [
+        "",
+        "The Qt in korvane.exe is Qt %s, built from Debian's qt6-base source package," % upstream,
+        "version %s, with the patches that Debian applies to it:" % version[0],
+        "",
+    ]
+    out += ["- " + name for name in lines_of(os.path.join(root, "debian-patches.txt"))]
+    own = lines_of(os.path.join(root, "korvane-patches.txt"))
+    if own:
+        out += ["", "and these of Korvane's, which let parts of Qt that the program does not use be left out:", ""]
+        out += ["- " + name for name in own]
+    translations = lines_of(os.path.join(root, "translations-version.txt"))
+    if translations:
+        out += ["", "Qt's Russian texts in it come from Debian's package %s." % translations[0]]
+    return out
+
+
 def main():
     root, output = sys.argv[1], sys.argv[2]
     gumbo = [gumbo_entry(sys.argv[3])] if len(sys.argv) > 3 else []
@@ -89,6 +120,7 @@ def main():
         "",
     ]
     out += ["- " + e.get("Name", e.get("Id", "?")) for e, _ in found]
+    out += qt_source(root)
     for entry, folder in found:
         out += ["", rule, entry.get("Name", entry.get("Id", "?")), rule]
         for key, label in (("Version", "Version"), ("Homepage", "Home page"), ("License", "Licence")):

@@ -2,9 +2,9 @@
 # What Windows reads of korvane.exe before it runs it: the version resource (the details of Explorer's
 # Properties and Task Manager) and the manifest (run as the invoking user, per-monitor DPI awareness,
 # the supported Windows versions, the version 6 common controls), read back with icoutils' wrestool.
-# Usage: identity.sh KORVANE VERSION
+# Usage: identity.sh KORVANE VERSION QT_VERSION QT_SOURCE_PACKAGE_VERSION
 set -euo pipefail
-korvane=$1 version=$2
+korvane=$1 version=$2 qt_version=$3 qt_source=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v wrestool >/dev/null || fail "wrestool is missing (Debian package icoutils)"
 
@@ -37,6 +37,7 @@ expect_value CompanyName Korvane
 expect_value FileVersion "$version"
 expect_value ProductVersion "$version"
 expect_value OriginalFilename korvane.exe
+expect_value Comments "Contains Qt $qt_version, built from Debian's qt6-base $qt_source"
 grep -q '^Copyright (c) 2026 Korvane' <<<"$strings_of_version" || fail "no copyright in the version resource"
 # The numeric version Explorer sorts by: VS_FIXEDFILEINFO after its signature 0xFEEF04BD.
 IFS=. read -r major minor patch <<<"$version"
@@ -46,4 +47,4 @@ file_ls=$(printf '%08x' $((patch << 16)))
 le() { echo "${1:6:2}${1:4:2}${1:2:2}${1:0:2}"; }
 [ "$fixed" = "bd04effe00000100$(le "$file_ms")$(le "$file_ls")" ] ||
     fail "the fixed file version is not $version.0: $fixed"
-echo "korvane.exe: version $version (ProductName Korvane, FileDescription Korvaane by Quennick), manifest asInvoker, PerMonitorV2, Windows Vista to 11, common controls 6"
+echo "korvane.exe: version $version (ProductName Korvane, FileDescription Korvaane by Quennick, Qt $qt_version), manifest asInvoker, PerMonitorV2, Windows Vista to 11, common controls 6"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Qt's own texts under Wine as on a Windows PC whose display language is Russian, then English: the
+# Russian translation built into the program is taken for the first and left alone for the second
+# (QtTextsTest, tests/ui).
+# Usage: qt_texts.sh QT_TEXTS_TEST WINE_RUN WINE_PREFIX
+set -euo pipefail
+texts_test=$1 wine_run=$2 wine_prefix=$3
+korvane= banner_proxy=
+source "$(dirname "${BASH_SOURCE[0]}")/wine_window.sh"
+# The next test finds Wine in the Russian locale it expects.
+run_at_exit+=('"$wine_run" "$wine_prefix" --stop')
+
+for case in ru:ru_RU.UTF-8 en:en_US.UTF-8; do
+    language=${case%%:*}
+    # Wine takes the display language from its locale when it starts.
+    "$wine_run" "$wine_prefix" --stop
+    report=$drive_c/users/$wine_user/Temp/qt-texts-$language.txt
+    rm -f "$report"
+    KORVANE_WINE_LOCALE=${case#*:} KORVANE_EXPECTED_QT_TEXTS=$language \
+        "$wine_run" "$wine_prefix" "$texts_test" -o "C:\\users\\$wine_user\\Temp\\qt-texts-$language.txt,txt" \
+        >"$work/qt-texts-$language.log" 2>&1 || fail "with the display language $language:
+$(tr -d '\r' <"$report" 2>/dev/null) $(cat "$work/qt-texts-$language.log")"
+    echo "$language: $(tr -d '\r' <"$report" | grep '^Totals:')"
+done
