@@ -1,20 +1,32 @@
-# What the static Qt for Windows (scripts/build-qt-windows) says of itself, for the version resource and
-# the texts of the download: the Debian source package it was built from, the patches applied to it
-# (Debian's, then ours), and the package its Russian translations came from.
+# What the static Qt for Windows says of itself, for the version resource and the texts of the download:
+# scripts/build-qt-windows keeps beside it the Debian source package it was built from, the patches
+# applied to it (Debian's, then ours), and the package its Russian translations came from. A Qt built
+# otherwise (a relinking user's own) lacks them: the program then names only Qt's version.
 set(KORVANE_QT_ATTRIBUTIONS ${KORVANE_WINDOWS_QT}/attributions)
-foreach(file IN ITEMS debian-source-version debian-patches korvane-patches translations-version)
-    if(NOT EXISTS ${KORVANE_QT_ATTRIBUTIONS}/${file}.txt)
-        message(FATAL_ERROR "The Qt for Windows at ${KORVANE_WINDOWS_QT} does not say how it was built "
-                            "(${file}.txt): build it again with scripts/build-qt-windows")
+set(KORVANE_QT_DESCRIPTION "Contains Qt ${Qt6_VERSION}")
+if(EXISTS ${KORVANE_QT_ATTRIBUTIONS}/debian-source-version.txt)
+    file(STRINGS ${KORVANE_QT_ATTRIBUTIONS}/debian-source-version.txt KORVANE_QT_PACKAGE_VERSION LIMIT_COUNT 1)
+    string(APPEND KORVANE_QT_DESCRIPTION ", built from Debian's qt6-base ${KORVANE_QT_PACKAGE_VERSION}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORVANE_QT_ATTRIBUTIONS}/debian-source-version.txt)
+else()
+    message(STATUS "The Qt for Windows at ${KORVANE_WINDOWS_QT} does not say what it was built from")
+endif()
+foreach(list IN ITEMS debian-patches korvane-patches)
+    string(TOUPPER ${list} name)
+    string(REPLACE - _ name ${name})
+    set(KORVANE_QT_${name})
+    if(EXISTS ${KORVANE_QT_ATTRIBUTIONS}/${list}.txt)
+        file(STRINGS ${KORVANE_QT_ATTRIBUTIONS}/${list}.txt KORVANE_QT_${name})
     endif()
+    list(LENGTH KORVANE_QT_${name} KORVANE_QT_${name}_COUNT)
 endforeach()
-file(STRINGS ${KORVANE_QT_ATTRIBUTIONS}/debian-source-version.txt KORVANE_QT_PACKAGE_VERSION LIMIT_COUNT 1)
-file(STRINGS ${KORVANE_QT_ATTRIBUTIONS}/debian-patches.txt KORVANE_QT_DEBIAN_PATCHES)
-file(STRINGS ${KORVANE_QT_ATTRIBUTIONS}/korvane-patches.txt KORVANE_QT_OWN_PATCHES)
-file(STRINGS ${KORVANE_QT_ATTRIBUTIONS}/translations-version.txt KORVANE_QT_TRANSLATIONS LIMIT_COUNT 1)
-list(LENGTH KORVANE_QT_DEBIAN_PATCHES KORVANE_QT_DEBIAN_PATCH_COUNT)
-list(LENGTH KORVANE_QT_OWN_PATCHES KORVANE_QT_OWN_PATCH_COUNT)
+set(KORVANE_QT_TRANSLATIONS "translations")
+if(EXISTS ${KORVANE_QT_ATTRIBUTIONS}/translations-version.txt)
+    file(STRINGS ${KORVANE_QT_ATTRIBUTIONS}/translations-version.txt KORVANE_QT_TRANSLATIONS LIMIT_COUNT 1)
+endif()
 # Qt's Russian texts, built into the program: a static Qt has no folder of translations on a user's PC.
 set(KORVANE_QT_RUSSIAN ${KORVANE_WINDOWS_QT}/translations/qtbase_ru.qm)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${KORVANE_QT_ATTRIBUTIONS}/debian-source-version.txt ${KORVANE_QT_ATTRIBUTIONS}/debian-patches.txt)
+if(NOT EXISTS ${KORVANE_QT_RUSSIAN})
+    message(STATUS "The Qt for Windows at ${KORVANE_WINDOWS_QT} has no qtbase_ru.qm: Qt's texts stay English")
+    unset(KORVANE_QT_RUSSIAN)
+endif()
