@@ -347,6 +347,9 @@ private:
 
 void Builder::build(const GumboNode& html)
 {
+    // One edit: the pane's layout runs once, at the end. Laid out after every insertion, a table is
+    // laid out again for each text of each of its cells (a 32 x 32 table of short texts: minutes).
+    m_cursor.beginEditBlock();
     // Iterative, as the tree may be as deep as the text makes it.
     m_stack.push_back(Frame{&html, Role::Content, 0, m_format});
     while (!m_stack.empty() && !m_full) {
@@ -368,6 +371,7 @@ void Builder::build(const GumboNode& html)
         note.setForeground(QColor(0x60, 0x60, 0x60));
         m_cursor.insertText(previewCutNote(), note);
     }
+    m_cursor.endEditBlock();
     content.blocks = m_document.blockCount();
 }
 
