@@ -18,9 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace korvane {
 
@@ -104,9 +106,37 @@ namespace {
 
 } // namespace
 
+#if defined(Q_OS_WIN)
+namespace {
+
+// The arguments with Windows' GDI font database chosen, unless the user chose a platform. Qt 6.8 looks
+// faces up through DirectWrite by default, which lists no bitmap face and, under Wine, few faces at
+// all; GDI resolves the form's MS Sans Serif to its TrueType forms, as Qt 6.4 did. QApplication
+// keeps what it is given: the list lives as long as the process.
+char** withGdiFonts(int& argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return argv;
+    static std::vector<char*> arguments;
+    static char platform[] = "-platform";
+    static char gdi[] = "windows:fontengine=gdi";
+    arguments.assign(argv, argv + argc);
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), {platform, gdi});
+    arguments.push_back(nullptr);
+    argc = int(arguments.size()) - 1;
+    return arguments.data();
+}
+
+} // namespace
+#endif
+
 int run(int& argc, char** argv)
 {
     settleRuntimeFolder();
+#if defined(Q_OS_WIN)
+    argv = withGdiFonts(argc, argv);
+#endif
     auto app = std::make_unique<Application>(argc, argv);
     app->setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.

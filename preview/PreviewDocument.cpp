@@ -347,8 +347,9 @@ private:
 
 void Builder::build(const GumboNode& html)
 {
-    // One edit: the pane's layout runs once, at the end. Laid out after every insertion, a table is
-    // laid out again for each text of each of its cells (a 32 x 32 table of short texts: minutes).
+    // One edit, laid out once at its end. A document whose layout is not deferred, as a widget's is,
+    // would otherwise lay a table out again for each text of each of its cells (a 32 x 32 table of
+    // short texts: minutes).
     m_cursor.beginEditBlock();
     // Iterative, as the tree may be as deep as the text makes it.
     m_stack.push_back(Frame{&html, Role::Content, 0, m_format});

@@ -10,9 +10,9 @@ KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-d
 
 # Packages that building the whole program for Windows and its installer need (with the static Qt for
 # Windows, which scripts/build-qt-windows makes): MinGW-w64, the host's Qt tools, wixl for the installer,
-# advzip for the zip and Python for the notices of the third-party code in Qt.
+# advzip for the zip, Python for the notices of the third-party code in Qt and binutils to read the program.
 KORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools libgtest-dev
-                          python3 wixl advancecomp)
+                          python3 wixl advancecomp binutils)
 
 # Installs what of "$@" is missing: with apt-get as root, otherwise names the one command to run.
 korvane_ensure_packages()

@@ -161,10 +161,9 @@ public:
     }
     QStringList actionNames() const override
     {
-        QStringList names;
-        if (widget()->isEnabled())
-            names << toggleAction();
-        return names + QAccessibleWidget::actionNames();
+        if (!widget()->isEnabled())
+            return QAccessibleWidget::actionNames();
+        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
     {

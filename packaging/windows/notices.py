@@ -25,10 +25,13 @@ def used(entry, folder, compiled):
     """Whether the build compiled a file of the entry: one its Path or Files name, or, for entries
     that name none, any file of its folder."""
     names = []
-    if "Path" in entry:
-        names.append(entry["Path"])
-    if "Files" in entry:
-        names.extend(entry["Files"].split())
+    # Each a string (Files: names parted by blanks) or, in newer Qt, a list.
+    for key in ("Path", "Files"):
+        value = entry.get(key)
+        if isinstance(value, str):
+            names.extend(value.split() if key == "Files" else [value])
+        elif isinstance(value, list):
+            names.extend(value)
     if not names:
         prefix = folder + "/"
         return any(file.startswith(prefix) for file in compiled)
@@ -124,10 +127,16 @@ def main():
     for entry, folder in found:
         out += ["", rule, entry.get("Name", entry.get("Id", "?")), rule]
         for key, label in (("Version", "Version"), ("Homepage", "Home page"), ("License", "Licence")):
-            if entry.get(key):
-                out.append("%s: %s" % (label, " ".join(str(entry[key]).split())))
-        if entry.get("Copyright"):
-            out += ["", entry["Copyright"].strip()]
+            value = entry.get(key)
+            if isinstance(value, list):
+                value = " ".join(value)
+            if value:
+                out.append("%s: %s" % (label, " ".join(str(value).split())))
+        copyright = entry.get("Copyright")
+        if isinstance(copyright, list):
+            copyright = "\n".join(copyright)
+        if copyright:
+            out += ["", copyright.strip()]
         for name in licence_files(entry):
             path = os.path.normpath(os.path.join(folder, name))
             if os.path.isfile(path):

@@ -14,15 +14,15 @@ temp_name='Пользователь-雪-𝄞'
 set_temp() {
     local name
     for name in TEMP TMP; do
-        set_registry_value 'HKCU\Environment' "$name" REG_SZ "$1"
+        set_registry_value 'HKCU\Environment' "$name" "${2:-REG_SZ}" "$1"
     done
 }
-mkdir -p "$drive_c/users/$wine_user/Temp/$temp_name"
-[ "$(id -u)" -ne 0 ] || chown "$wine_user" "$drive_c/users/$wine_user/Temp/$temp_name"
-windows_temp='C:\users\'$wine_user'\Temp'
+mkdir -p "$temp_dir/$temp_name"
+[ "$(id -u)" -ne 0 ] || chown "$wine_user" "$temp_dir/$temp_name"
 set_temp "$windows_temp\\$temp_name"
-run_at_exit+=('set_temp "$windows_temp"; rm -rf "$drive_c/users/$wine_user/Temp/$temp_name"')
-instances=$drive_c/users/$wine_user/Temp/$temp_name/korvane
+# The value as it was, unexpanded.
+run_at_exit+=('set_temp "$temp_value" REG_EXPAND_SZ; rm -rf "$temp_dir/$temp_name"')
+instances=$temp_dir/$temp_name/korvane
 
 start_program
 mkdir "$result"

@@ -24,10 +24,28 @@ setxkbmap -layout us,ru || fail "setxkbmap could not set the US and Russian keyb
 # The prefix is made (and Wine started) before the clock of any wait below runs.
 "$wine_run" "$wine_prefix" || fail "cannot start Wine"
 drive_c=$("$wine_run" "$wine_prefix" --where)/drive_c
-# Each window keeps its result file in a folder of its own in the user's temporary folder
-# (C:\users\USER\Temp under Wine): korvane\run-XXXXXX\result.html. Nothing of an earlier run stands
-# in for this run's.
-instances=$drive_c/users/$wine_user/Temp/korvane
+# The value NAME of the registry key KEY, as stored (unexpanded).
+registry_value() {
+    "$wine_run" "$wine_prefix" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+# The folder under drive_c of a Windows path on C:.
+unix_path() {
+    local path=${1#[Cc]:}
+    printf '%s%s' "$drive_c" "${path//\\//}"
+}
+
+# The user's temporary folder as Windows hands it to programs: the user's TEMP, which Wine 10 sets, as
+# Windows does, to %USERPROFILE%\AppData\Local\Temp (older Wine: C:\users\USER\Temp).
+temp_value=$(registry_value 'HKCU\Environment' TEMP)
+[ -n "$temp_value" ] || fail "the Wine prefix has no TEMP for the user"
+windows_temp=${temp_value//%USERPROFILE%/C:\\users\\$wine_user}
+temp_dir=$(unix_path "$windows_temp")
+[ -d "$temp_dir" ] || fail "the user's temporary folder $windows_temp ($temp_dir) is missing"
+
+# Each window keeps its result file in a folder of its own in the user's temporary folder:
+# korvane\run-XXXXXX\result.html. Nothing of an earlier run stands in for this run's.
+instances=$temp_dir/korvane
 rm -rf "$instances"
 result= instance=
 
@@ -134,7 +152,8 @@ expect_result() {
         [ -f "$result" ] && [ "$(od -An -c "$result")" = "$expected" ] && return 0
         sleep 0.1
     done
-    [ -f "$result" ] || fail "${1:-}no file at $(windows_path "$result")"
+    [ -f "$result" ] || fail "${1:-}no file at $(windows_path "$result"); the folder holds: $(ls -A "$instance" 2>&1)
+the program's output: $(tail -n 20 "$work/korvane.log" 2>/dev/null)"
     fail "${1:-}$(windows_path "$result") holds
 $(od -An -c "$result")
 instead of

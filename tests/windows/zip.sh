@@ -32,7 +32,9 @@ dlls=$("$objdump" -p korvane.exe | sed -n 's/^\s*DLL Name: //p')
 ! grep -Ei '^(lib|qt)' <<<"$dlls" || fail "korvane.exe needs DLLs that Windows does not have"
 "$nm" korvane.exe 2>&1 | grep -q 'no symbols' || fail "korvane.exe is not stripped"
 # Qt's build installs a CMake package for each third-party library it bundled into its static libraries.
-bundled=$(find "$qt/lib/cmake" -maxdepth 1 -type d -name 'Qt6Bundled*' -printf '%f\n' | sed 's/^Qt6Bundled//' | sort)
+# (Qt 6.8 builds libjpeg three times, for 8-, 12- and 16-bit samples: Libjpeg, Libjpeg12bits, ...)
+bundled=$(find "$qt/lib/cmake" -maxdepth 1 -type d -name 'Qt6Bundled*' -printf '%f\n' | sed 's/^Qt6Bundled//; s/[0-9]*bits$//' |
+    sort -u)
 [ -n "$bundled" ] || fail "the Qt at $qt reports no bundled library"
 for library in $bundled; do
     grep -qi "^- .*$library" THIRD-PARTY-NOTICES.txt || fail "THIRD-PARTY-NOTICES.txt does not name $library, which Qt bundles"
