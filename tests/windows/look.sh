@@ -23,11 +23,6 @@ set_dpi() {
 
 for dpi in 96 120; do
     set_dpi "$dpi"
-    # The report goes to a file: Wine hands the program no console of the caller's.
-    report=$temp_dir/look-$dpi.txt
-    rm -f "$report"
-    KORVANE_EXPECTED_DPI=$dpi "$wine_run" "$wine_prefix" "$look_test" -platform windows:fontengine=gdi -o "$windows_temp\\look-$dpi.txt,txt" \
-        >"$work/look-$dpi.log" 2>&1 || fail "at $dpi dpi:
-$(tr -d '\r' <"$report" 2>/dev/null | iconv -f CP1251 -t UTF-8) $(cat "$work/look-$dpi.log")"
-    tr -d '\r' <"$report" | sed -n "s/^QINFO *: [^ ]* \(.*\)/$dpi dpi: \1/p"
+    KORVANE_EXPECTED_DPI=$dpi run_qt_test "look-$dpi" "at $dpi dpi" "$look_test" -platform windows:fontengine=gdi
+    sed -n "s/^QINFO *: [^ ]* \(.*\)/$dpi dpi: \1/p" <<<"$qt_report"
 done

@@ -14,11 +14,7 @@ for case in ru:ru_RU.UTF-8 en:en_US.UTF-8; do
     language=${case%%:*}
     # Wine takes the display language from its locale when it starts.
     "$wine_run" "$wine_prefix" --stop
-    report=$temp_dir/qt-texts-$language.txt
-    rm -f "$report"
     KORVANE_WINE_LOCALE=${case#*:} KORVANE_EXPECTED_QT_TEXTS=$language \
-        "$wine_run" "$wine_prefix" "$texts_test" -o "$windows_temp\\qt-texts-$language.txt,txt" \
-        >"$work/qt-texts-$language.log" 2>&1 || fail "with the display language $language:
-$(tr -d '\r' <"$report" 2>/dev/null) $(cat "$work/qt-texts-$language.log")"
-    echo "$language: $(tr -d '\r' <"$report" | grep '^Totals:')"
+        run_qt_test "qt-texts-$language" "with the display language $language" "$texts_test"
+    echo "$language: $(grep '^Totals:' <<<"$qt_report")"
 done

@@ -43,6 +43,19 @@ windows_temp=${temp_value//%USERPROFILE%/C:\\users\\$wine_user}
 temp_dir=$(unix_path "$windows_temp")
 [ -d "$temp_dir" ] || fail "the user's temporary folder $windows_temp ($temp_dir) is missing"
 
+# Usage: run_qt_test NAME WHAT PROGRAM [ARG...]. Runs a Qt Test program under Wine with its report in
+# the user's temporary folder as NAME.txt (Wine hands it no console of the caller's) and keeps the
+# report, without CRs, in qt_report; a failure fails after WHAT with the report (read in the Russian
+# ANSI code page) and Wine's output. The caller's environment goes along.
+run_qt_test() {
+    local name=$1 what=$2 report=$temp_dir/$1.txt
+    shift 2
+    rm -f "$report"
+    "$wine_run" "$wine_prefix" "$@" -o "$windows_temp\\$name.txt,txt" >"$work/$name.log" 2>&1 || fail "$what:
+$(tr -d '\r' <"$report" 2>/dev/null | iconv -f CP1251 -t UTF-8) $(cat "$work/$name.log")"
+    qt_report=$(tr -d '\r' <"$report")
+}
+
 # Each window keeps its result file in a folder of its own in the user's temporary folder:
 # korvane\run-XXXXXX\result.html. Nothing of an earlier run stands in for this run's.
 instances=$temp_dir/korvane
