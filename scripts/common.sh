@@ -330,7 +330,7 @@ korvane_link_build()
 }
 
 # Makes ready what the windows-app preset builds against, each kept in the cache outside the checkout
-# and linked into build/: the static Qt for Windows (made the first time, about 30 minutes) and the
+# and linked into build/: the static Qt for Windows (made the first time, about 20 minutes on two cores) and the
 # source of the HTML5 parser (fetched the first time).
 korvane_windows_libraries()
 {
