@@ -23,11 +23,14 @@ korvane_ensure_packages()
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
-        echo "Installing: ${missing[*]}"
+        local started=$SECONDS
+        echo "Installing ${#missing[@]} Debian packages and what they need: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
+        echo "  apt: updating the package lists..."
         korvane_apt_get update -q || { echo "apt-get update failed" >&2; return 1; }
         korvane_apt_get install -y -q --no-install-recommends "${missing[@]}" ||
             { echo "apt-get install failed for: ${missing[*]}" >&2; return 1; }
+        echo "  apt: done in $((SECONDS - started)) s"
     else
         echo "Some Debian packages are missing. Install them, then run this command again:" >&2
         echo "  sudo apt-get install ${missing[*]}" >&2
@@ -53,13 +56,45 @@ korvane_package_lock_holder()
     done
 }
 
-# apt-get "$@" with its output kept back unless it fails, waiting up to KORVANE_PACKAGE_LOCK_TIMEOUT
-# seconds for another package manager's locks: apt's own timeout for the dpkg lock; the package lists'
-# lock, which update takes and apt's timeout does not cover, by trying again.
+# Shows apt-get's progress from what it prints with APT::Status-Fd=1 on stdin: its summary (how many
+# packages, the download size), then a line as downloading or installing begins and one every 10 s
+# with its share done. Keeps apt's other lines in the file "$1", for a failure.
+korvane_apt_progress()
+{
+    local line phase last= told=$SECONDS percent _
+    : >"$1"
+    while IFS= read -r line; do
+        case $line in
+        dlstatus:*) phase=downloading ;;
+        pmstatus:*) phase="unpacking and setting up" ;;
+        *" newly installed, "* | "Need to get "* | "After this operation"*)
+            echo "  apt: $line"
+            continue
+            ;;
+        *)
+            printf '%s\n' "$line" >>"$1"
+            continue
+            ;;
+        esac
+        # "dlstatus:ITEM:PERCENT:TEXT", "pmstatus:PACKAGE:PERCENT:TEXT"
+        IFS=: read -r _ _ percent _ <<<"$line"
+        if [ "$phase" != "$last" ] || [ $((SECONDS - told)) -ge 10 ]; then
+            echo "  apt: $phase, ${percent%%.*}%"
+            last=$phase told=$SECONDS
+        fi
+    done
+}
+
+# apt-get "$@" with its progress shown (korvane_apt_progress) and its other output kept back unless it
+# fails, waiting up to KORVANE_PACKAGE_LOCK_TIMEOUT seconds for another package manager's locks: apt's
+# own timeout for the dpkg lock; the package lists' lock, which update takes and apt's timeout does not
+# cover, by trying again.
 korvane_apt_get()
 {
-    local deadline=$((SECONDS + KORVANE_PACKAGE_LOCK_TIMEOUT)) holder told= log left
+    local - deadline=$((SECONDS + KORVANE_PACKAGE_LOCK_TIMEOUT)) holder told= log left output errors
     local locked='^E: (Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock)'
+    set -o pipefail
+    output=$(mktemp) && errors=$(mktemp) || return 1
     while :; do
         holder=$(korvane_package_lock_holder)
         if [ -n "$holder" ] && [ -z "$told" ]; then
@@ -68,12 +103,19 @@ korvane_apt_get()
         fi
         left=$((deadline - SECONDS))
         [ "$left" -gt 0 ] || left=0
-        log=$(apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>&1 >/dev/null) && return 0
+        if apt-get -o DPkg::Lock::Timeout="$left" -o APT::Status-Fd=1 "$@" 2>"$errors" | korvane_apt_progress "$output"; then
+            rm -f "$output" "$errors"
+            return 0
+        fi
+        log=$(cat "$errors")
         if grep -qE "$locked" <<<"$log" && [ "$SECONDS" -lt "$deadline" ]; then
             sleep 2
             continue
         fi
+        # What apt said of the packages (unmet dependencies, say), then its errors.
+        tail -n 20 "$output" >&2
         printf '%s\n' "$log" >&2
+        rm -f "$output" "$errors"
         ! grep -qE "$locked" <<<"$log" ||
             echo "Another package manager kept its lock for over $KORVANE_PACKAGE_LOCK_TIMEOUT s; let it finish (or set KORVANE_PACKAGE_LOCK_TIMEOUT), then run this command again." >&2
         return 1
