@@ -61,7 +61,7 @@ korvane_package_lock_holder()
 # with its share done. Keeps apt's other lines in the file "$1", for a failure.
 korvane_apt_progress()
 {
-    local line phase last= told=$SECONDS percent _
+    local line phase last= told=$SECONDS percent summary= _
     : >"$1"
     while IFS= read -r line; do
         case $line in
@@ -69,6 +69,7 @@ korvane_apt_progress()
         pmstatus:*) phase="unpacking and setting up" ;;
         *" newly installed, "* | "Need to get "* | "After this operation"*)
             echo "  apt: $line"
+            summary=1
             continue
             ;;
         *)
@@ -78,7 +79,8 @@ korvane_apt_progress()
         esac
         # "dlstatus:ITEM:PERCENT:TEXT", "pmstatus:PACKAGE:PERCENT:TEXT"
         IFS=: read -r _ _ percent _ <<<"$line"
-        if [ "$phase" != "$last" ] || [ $((SECONDS - told)) -ge 10 ]; then
+        # apt's summary comes late through the pipe: the first lines of a phase wait for it, 10 s at most.
+        if { [ "$phase" != "$last" ] && [ -n "$summary" ]; } || [ $((SECONDS - told)) -ge 10 ]; then
             echo "  apt: $phase, ${percent%%.*}%"
             last=$phase told=$SECONDS
         fi
