@@ -1,0 +1,72 @@
+# Run by CTest as it reads the tests (korvane_add_qt_test_functions): adds one test per function of the
+# Qt Test program, or per ROWS rows of a data-driven function.
+
+function(korvane_qt_test_add test)
+    add_test(${test} ${ARGN})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${korvane_test_environment}")
+    if(korvane_test_timeout)
+        set_tests_properties(${test} PROPERTIES TIMEOUT ${korvane_test_timeout})
+    endif()
+endfunction()
+
+function(korvane_qt_test_functions_add)
+    # The program's rows, "CLASS FUNCTION [TAG]" a line, listed anew only once it is newer than the list.
+    if(NOT EXISTS "${korvane_test_program}")
+        # Not built: the one test fails and says so.
+        korvane_qt_test_add(${korvane_test_name} "${korvane_test_program}")
+        return()
+    endif()
+    if(NOT EXISTS "${korvane_test_list}" OR "${korvane_test_program}" IS_NEWER_THAN "${korvane_test_list}")
+        # The program's own leak check has nothing to say about a listing.
+        execute_process(COMMAND "${korvane_test_cmake}" -E env ${korvane_test_environment} ASAN_OPTIONS=detect_leaks=0
+                                "${korvane_test_program}" -datatags
+                        OUTPUT_VARIABLE rows RESULT_VARIABLE status ERROR_QUIET)
+        if(NOT status EQUAL 0)
+            file(REMOVE "${korvane_test_list}")
+            korvane_qt_test_add(${korvane_test_name} "${korvane_test_program}" -datatags)
+            return()
+        endif()
+        file(WRITE "${korvane_test_list}" "${rows}")
+    endif()
+    file(STRINGS "${korvane_test_list}" rows)
+
+    # Groups the rows by function, in the program's order.
+    set(functions)
+    foreach(row IN LISTS rows)
+        if(NOT row MATCHES "^[^ ]+ ([^ ]+)( (.*))?$")
+            continue()
+        endif()
+        set(function ${CMAKE_MATCH_1})
+        if(NOT function IN_LIST functions)
+            list(APPEND functions ${function})
+            set(tags_${function})
+            set(count_${function} 0)
+        endif()
+        math(EXPR count_${function} "${count_${function}} + 1")
+        if(CMAKE_MATCH_3)
+            # A tag is one argument, whatever it holds (";" would split a list).
+            string(REPLACE ";" "\\;" tag "${function}:${CMAKE_MATCH_3}")
+            list(APPEND tags_${function} "${tag}")
+        endif()
+    endforeach()
+
+    foreach(function IN LISTS functions)
+        if(count_${function} LESS_EQUAL korvane_test_rows OR NOT tags_${function})
+            korvane_qt_test_add(${korvane_test_name}.${function} "${korvane_test_program}" ${function})
+            continue()
+        endif()
+        set(part 0)
+        set(chunk)
+        set(left ${count_${function}})
+        foreach(tag IN LISTS tags_${function})
+            list(APPEND chunk "${tag}")
+            math(EXPR left "${left} - 1")
+            list(LENGTH chunk size)
+            if(size EQUAL korvane_test_rows OR left EQUAL 0)
+                math(EXPR part "${part} + 1")
+                korvane_qt_test_add(${korvane_test_name}.${function}.${part} "${korvane_test_program}" ${chunk})
+                set(chunk)
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
