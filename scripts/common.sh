@@ -355,13 +355,16 @@ korvane_debian_mirror()
 
 # The Windows build takes Qt 6.8's host tools, MinGW-w64 and Wine from Debian 13's packages: on an older
 # Debian, re-runs the calling script with "$@" in a Debian 13 root (scripts/debian13), this checkout and
-# the cache bound in at their own paths. Returns on Debian 13 and later.
+# the cache bound in at their own paths, with the options of scripts/debian13 in korvane_debian13_options.
+# Returns on Debian 13 and later.
+korvane_debian13_options=()
 korvane_on_debian13()
 {
     local codename
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     case $codename in
-    buster | bullseye | bookworm) exec "$KORVANE_ROOT/scripts/debian13" "$KORVANE_ROOT/scripts/$(basename "$0")" "$@" ;;
+    buster | bullseye | bookworm)
+        exec "$KORVANE_ROOT/scripts/debian13" "${korvane_debian13_options[@]}" "$KORVANE_ROOT/scripts/$(basename "$0")" "$@" ;;
     esac
 }
 
