@@ -28,6 +28,7 @@ korvane_ensure_packages()
         export DEBIAN_FRONTEND=noninteractive
         echo "  apt: updating the package lists..."
         korvane_apt_get update -q || { echo "apt-get update failed" >&2; return 1; }
+        echo "  apt: resolving what the packages need..."
         korvane_apt_get install -y -q --no-install-recommends "${missing[@]}" ||
             { echo "apt-get install failed for: ${missing[*]}" >&2; return 1; }
         echo "  apt: done in $((SECONDS - started)) s"
