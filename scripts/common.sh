@@ -24,7 +24,11 @@ korvane_ensure_packages()
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         local started=$SECONDS
-        echo "Installing ${#missing[@]} Debian packages and what they need: ${missing[*]}"
+        if [ ${#missing[@]} -gt 1 ]; then
+            echo "Installing ${#missing[@]} Debian packages and what they need: ${missing[*]}"
+        else
+            echo "Installing the Debian package ${missing[0]} and what it needs"
+        fi
         export DEBIAN_FRONTEND=noninteractive
         echo "  apt: updating the package lists..."
         korvane_apt_get update -q || { echo "apt-get update failed" >&2; return 1; }
