@@ -63,12 +63,26 @@ korvane_package_lock_holder()
 
 # Shows apt-get's progress from what it prints with APT::Status-Fd=1 on stdin: its summary (how many
 # packages, the download size), then a line as downloading or installing begins and one every 10 s
-# with its share done. Keeps apt's other lines in the file "$1", for a failure.
+# with its share done, and after 15 s without a word from apt what it waits for (a lock another
+# package manager holds, as apt's errors "$2" say) or that it is still at work. Keeps apt's other lines
+# in the file "$1", for a failure.
 korvane_apt_progress()
 {
-    local line phase last= told=$SECONDS percent summary= _
+    local line partial= phase last= told=$SECONDS percent summary= status waiting _
     : >"$1"
-    while IFS= read -r line; do
+    while :; do
+        status=0
+        IFS= read -r -t 15 line || status=$?
+        if [ "$status" -gt 128 ]; then
+            # Nothing for 15 s: a partial line waits for its end.
+            partial+=$line
+            waiting=$(grep -h '^Waiting for ' "$2" "$1" 2>/dev/null | tail -n 1)
+            echo "  apt: ${waiting:-still ${last:-working}...}"
+            told=$SECONDS
+            continue
+        fi
+        [ "$status" -eq 0 ] || [ -n "$partial$line" ] || break
+        line=$partial$line partial=
         case $line in
         dlstatus:*) phase=downloading ;;
         pmstatus:*) phase="unpacking and setting up" ;;
@@ -79,6 +93,7 @@ korvane_apt_progress()
             ;;
         *)
             printf '%s\n' "$line" >>"$1"
+            [ "$status" -eq 0 ] || break
             continue
             ;;
         esac
@@ -110,7 +125,7 @@ korvane_apt_get()
         fi
         left=$((deadline - SECONDS))
         [ "$left" -gt 0 ] || left=0
-        if apt-get -o DPkg::Lock::Timeout="$left" -o APT::Status-Fd=1 "$@" 2>"$errors" | korvane_apt_progress "$output"; then
+        if apt-get -o DPkg::Lock::Timeout="$left" -o APT::Status-Fd=1 "$@" 2>"$errors" | korvane_apt_progress "$output" "$errors"; then
             rm -f "$output" "$errors"
             return 0
         fi
