@@ -34,6 +34,11 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own call, which GCC ships no header for.
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 using namespace korvane;
 
 namespace {
@@ -70,6 +75,16 @@ qint64 memoryKib(const char* field)
             return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// What the process holds now. The address sanitizer keeps freed blocks in a quarantine of up to 256 MB:
+// given back first, so that only what is still in use counts, whatever ran in the process before.
+qint64 residentKib()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
+    return memoryKib("VmRSS");
 }
 
 // From here on, VmHWM is the peak from here on.
@@ -629,12 +644,12 @@ private slots:
         generateAndWait();
         QTest::qWait(500);
         const double cpuAfterOne = cpuOverTwoSeconds();
-        const qint64 memoryAfterOne = memoryKib("VmRSS");
+        const qint64 memoryAfterOne = residentKib();
         for (int i = 1; i < 20; ++i)
             generateAndWait();
         QTest::qWait(500);
         const double cpuAfterTwenty = cpuOverTwoSeconds();
-        const qint64 memoryAfterTwenty = memoryKib("VmRSS");
+        const qint64 memoryAfterTwenty = residentKib();
         qInfo("CPU over 2 s after 1 Generate %.3f s, after 20 %.3f s; resident memory %lld KiB, then %lld KiB",
               cpuAfterOne, cpuAfterTwenty, memoryAfterOne, memoryAfterTwenty);
         QVERIFY(!images()->frame(address).isNull());
