@@ -2,6 +2,7 @@
 # shellcheck shell=bash
 korvane_expected_files=(
     bin/korvane
+    bin/korvane-vnc
     share/applications/org.korvane.Korvane.desktop
     share/metainfo/org.korvane.Korvane.metainfo.xml
     share/icons/hicolor/16x16/apps/org.korvane.Korvane.png
@@ -12,6 +13,7 @@ korvane_expected_files=(
     share/icons/hicolor/256x256/apps/org.korvane.Korvane.png
     share/icons/hicolor/scalable/apps/org.korvane.Korvane.svg
     share/man/man1/korvane.1.gz
+    share/man/man1/korvane-vnc.1.gz
     share/doc/korvane/copyright
     share/doc/korvane/changelog.gz
 )
