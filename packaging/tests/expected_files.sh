@@ -1,4 +1,4 @@
-# The files the install and the package put under the prefix, relative to it.
+# The files the install and the package put under the prefix, relative to it, for the build in $build.
 # shellcheck shell=bash
 korvane_expected_files=(
     bin/korvane
@@ -17,3 +17,8 @@ korvane_expected_files=(
     share/doc/korvane/copyright
     share/doc/korvane/changelog.gz
 )
+# Lintian's override for the metainfo without a homepage, where the build names none, from Debian 13 on.
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+if ! grep -q '^KORVANE_HOMEPAGE:[A-Z]*=.' "$build/CMakeCache.txt" && { [ -z "$release" ] || [ "${release%%.*}" -ge 13 ]; }; then
+    korvane_expected_files+=(share/lintian/overrides/korvane)
+fi
