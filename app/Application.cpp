@@ -139,8 +139,6 @@ int run(int& argc, char** argv)
     settleRuntimeFolder();
 #if defined(Q_OS_WIN)
     argv = withGdiFonts(argc, argv);
-#endif
-#if defined(Q_OS_WIN)
     auto app = std::make_unique<Application>(argc, argv);
 #else
     std::unique_ptr<Application> app;
