@@ -4,6 +4,9 @@
 #include "ResultLocation.h"
 #include "RuntimeFolder.h"
 #include "TerminationSignals.h"
+#if !defined(Q_OS_WIN)
+#include "PlatformStart.h"
+#endif
 
 #include "ui/ErrorBox.h"
 #include "ui/HandlerFailures.h"
@@ -136,8 +139,14 @@ int run(int& argc, char** argv)
     settleRuntimeFolder();
 #if defined(Q_OS_WIN)
     argv = withGdiFonts(argc, argv);
-#endif
     auto app = std::make_unique<Application>(argc, argv);
+#else
+    std::unique_ptr<Application> app;
+    {
+        const PlatformStartGuard noDisplayEndsCleanly;
+        app = std::make_unique<Application>(argc, argv);
+    }
+#endif
     app->setApplicationName(QString::fromLocal8Bit(ApplicationTitle));
     // Not the display name: Qt would append it to the window caption.
     app->setDesktopFileName(QString::fromLatin1(DesktopFileId));

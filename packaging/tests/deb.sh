@@ -29,6 +29,16 @@ depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for pkg in qt6-qpa-plugins qt6-wayland fonts-liberation; do
     grep -qx "$pkg" <<<"$depends" || { echo "FAIL: Depends lacks $pkg"; fail=1; }
 done
+# What korvane-vnc runs: with apt's default, Recommends are installed too.
+recommends=$(field Recommends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+for pkg in tigervnc-standalone-server tigervnc-tools xauth; do
+    grep -qx "$pkg" <<<"$recommends" || { echo "FAIL: Recommends lacks $pkg (korvane-vnc needs it)"; fail=1; }
+done
+# The maintainer and the homepage are the build's settings, never a stand-in passed off as real.
+maintainer=$(sed -n 's/^KORVANE_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
+homepage=$(sed -n 's/^KORVANE_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ "$(field Maintainer)" = "$maintainer" ] || { echo "FAIL: Maintainer is '$(field Maintainer)', not the build's '$maintainer'"; fail=1; }
+[ "$(field Homepage)" = "$homepage" ] || { echo "FAIL: Homepage is '$(field Homepage)', not the build's '$homepage'"; fail=1; }
 # Found by dpkg-shlibdeps: the package of every library the program links, by the name this release gives
 # it (Debian 13 renamed Qt's core library package libqt6core6t64 in the 64-bit time_t move), at least the
 # version built against.
@@ -69,7 +79,12 @@ contents=$(awk '{print $6}' <<<"$listing" | sed 's:^\./usr/::')
 for f in "${korvane_expected_files[@]}"; do
     grep -qx "$f" <<<"$contents" || { echo "FAIL: the package lacks /usr/$f"; fail=1; }
 done
-grep -q '^-rwxr-xr-x .* \./usr/bin/korvane$' <<<"$listing" ||
-    { echo "FAIL: /usr/bin/korvane is not an executable file in the package"; fail=1; }
+for program in korvane korvane-vnc; do
+    grep -q "^-rwxr-xr-x .* \./usr/bin/$program\$" <<<"$listing" ||
+        { echo "FAIL: /usr/bin/$program is not an executable file in the package"; fail=1; }
+done
+# One launcher: scripts/run's, as it is.
+cmp -s "$unpacked/usr/bin/korvane-vnc" "$(dirname "$0")/../korvane-vnc" ||
+    { echo "FAIL: the package's korvane-vnc is not packaging/korvane-vnc"; fail=1; }
 [ $fail -eq 0 ] && echo "OK: $deb"
 exit $fail

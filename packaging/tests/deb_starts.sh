@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Usage: deb_starts.sh DEB-DIR WM-CLOSE XSERVER-SH
-# Unpacks the .deb into a scratch root, checks that the program's libraries resolve, starts it under Xvfb,
-# waits for its window, closes it as a window manager would and expects exit code 0.
+# Unpacks the .deb into a scratch root, checks that the program's libraries resolve, that where no
+# window can be shown it says how to use korvane-vnc and ends with 0; starts it under Xvfb, waits for
+# its window, closes it as a window manager would and expects exit code 0.
 set -euo pipefail
 dir=$1 closer=$2
 source "$3"
@@ -16,6 +17,27 @@ for file in "$program"; do
         fail "libraries of the installed $file do not resolve"
     fi
     echo "ok: every library of $file resolves"
+done
+
+# Where no window can be shown, one line that names korvane-vnc, and exit code 0; Qt's own end would
+# be its "Reinstalling the application may fix this problem" and abort's 134.
+unused=0
+while [ -e "/tmp/.X11-unix/X$unused" ] || grep -q "@/tmp/\.X11-unix/X$unused\$" /proc/net/unix; do unused=$((unused + 1)); done
+declare -A no_window=(
+    ["no display"]="-u DISPLAY -u WAYLAND_DISPLAY"
+    ["a display without a server"]="-u WAYLAND_DISPLAY DISPLAY=:$unused"
+    ["a display that refuses the program"]="-u WAYLAND_DISPLAY XAUTHORITY=/dev/null"
+    ["a Wayland display without a compositor"]="-u DISPLAY WAYLAND_DISPLAY=korvane-none QT_QPA_PLATFORM=wayland"
+)
+for case in "${!no_window[@]}"; do
+    # shellcheck disable=SC2086 # the case's words are env's arguments
+    status=0
+    out=$(timeout 60 env -u XDG_SESSION_TYPE ${no_window[$case]} "$program" 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "$case: exit code $status: $out"
+    [ "$(wc -l <<<"$out")" -eq 1 ] && grep -q 'korvane-vnc' <<<"$out" ||
+        fail "$case: not one line naming korvane-vnc: $out"
+    no_instance_folder_left || fail "$case: an instance folder was left"
+    echo "ok: $case: exit code 0 and: $out"
 done
 
 "$program" >"$work/korvane.log" 2>&1 &

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Usage: headless_vnc.sh SCRIPTS-COMMON-SH PROGRAM SESSION-SH
-# With no display, the run script's launcher serves the window by VNC on 127.0.0.1 only, behind a
+# Usage: headless_vnc.sh SCRIPTS-COMMON-SH|KORVANE-VNC PROGRAM SESSION-SH
+# With no display, the run script's launcher (sourced from scripts/common.sh), or the package's
+# korvane-vnc, which is the same launcher run as a command, even where a display is named, serves the window by VNC on 127.0.0.1 only, behind a
 # password, on an X server that admits the program alone; tells how to reach it; and however the
 # program ends, takes the screen down and removes the run's files, closing the program first. Killed
 # itself, it leaves no screen or files behind, and a later run clears what a killed one left.
 set -euo pipefail
-common=$1 program=$2
+launcher_file=$1 program=$2
+# The package's command, run as it is: the display it is given is passed over.
+packaged=
+[ "$(basename "$launcher_file")" = korvane-vnc ] && packaged=1
 source "$3"
 command -v Xvnc >/dev/null || fail "Xvnc is missing (Debian package tigervnc-standalone-server)"
 launcher=
@@ -40,10 +44,16 @@ start() {
             listening 127.0.0.1 "$candidate" || { port=$candidate; break; }
         done
         [ -n "$port" ] || fail "found no free port"
-        env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY KORVANE_VNC_PORT="$port" \
-            XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="$work/tmp" \
-            setsid bash -c 'set -euo pipefail; source "$1"; korvane_launch "$2"' launch "$common" "$program" \
-            >"$work/out" 2>"$work/err" &
+        if [ -n "$packaged" ]; then
+            env -u XAUTHORITY DISPLAY=:9999 WAYLAND_DISPLAY=korvane-none KORVANE_VNC_PORT="$port" \
+                XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="$work/tmp" setsid "$launcher_file" \
+                >"$work/out" 2>"$work/err" &
+        else
+            env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY KORVANE_VNC_PORT="$port" \
+                XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" TMPDIR="$work/tmp" \
+                setsid bash -c 'set -euo pipefail; source "$1"; korvane_launch "$2"' launch "$launcher_file" "$program" \
+                >"$work/out" 2>"$work/err" &
+        fi
         launcher=$!
         app=
         for _ in $(seq 300); do
@@ -59,7 +69,6 @@ start() {
         cat "$work/err"
         fail "the launcher did not announce a VNC server and start the program"
     fi
-    local environment
     environment=$(tr '\0' '\n' <"/proc/$app/environ")
     display=$(sed -n 's/^DISPLAY=//p' <<<"$environment")
     xauthority=$(sed -n 's/^XAUTHORITY=//p' <<<"$environment")
@@ -109,6 +118,10 @@ if [ "$sockets" = "127.0.0.1:$port " ]; then echo "ok: the only socket listening
 else failed "listening on port $port: '$sockets', not 127.0.0.1 alone"; fi
 
 grep -qF "ssh -L $port:127.0.0.1:$port " "$work/err" || failed "no SSH tunnel line for port $port"
+# On the served screen whatever the session names: X11, no Wayland display.
+if grep -qx 'QT_QPA_PLATFORM=xcb' <<<"$environment" && ! grep -q '^WAYLAND_DISPLAY=' <<<"$environment"; then
+    echo "ok: the program runs on X11 (QT_QPA_PLATFORM=xcb), with no WAYLAND_DISPLAY"
+else failed "the program's QT_QPA_PLATFORM or WAYLAND_DISPLAY would take it off the served screen"; fi
 grep -qF "VNC viewer at localhost:$port" "$work/err" || failed "no word on the VNC viewer"
 
 # The X server: the program's cookie opens it, no cookie does not, neither for this user nor another.

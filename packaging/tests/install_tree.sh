@@ -10,7 +10,11 @@ fail=0
 for f in "${korvane_expected_files[@]}"; do
     [ -f "$prefix/$f" ] || { echo "FAIL: missing $prefix/$f"; fail=1; }
 done
-[ -x "$prefix/bin/korvane" ] || { echo "FAIL: $prefix/bin/korvane is not executable"; fail=1; }
+for program in korvane korvane-vnc; do
+    [ -x "$prefix/bin/$program" ] || { echo "FAIL: $prefix/bin/$program is not executable"; fail=1; }
+done
+[ "$(readlink "$prefix/share/man/man1/korvane-vnc.1.gz")" = korvane.1.gz ] ||
+    { echo "FAIL: korvane-vnc's manual page is not a link to korvane's"; fail=1; }
 extra=$(cd "$prefix" && find . -type f | sed 's:^\./::' | sort | comm -23 - <(printf '%s\n' "${korvane_expected_files[@]}" | sort))
 [ -z "$extra" ] || { echo "FAIL: unexpected files installed:"; echo "$extra"; fail=1; }
 cmp -s "$prefix/share/icons/hicolor/16x16/apps/org.korvane.Korvane.png" "$(dirname "$0")/../icons/korvane-16.png" ||

@@ -12,7 +12,7 @@ constant() { sed -n "s/.*inline constexpr char $1\[\] = \"\(.*\)\";.*/\1/p" "$sr
 id=$(constant DesktopFileId)
 title=$(constant ApplicationTitle)
 desktop="$src/packaging/$id.desktop"
-metainfo="$src/packaging/$id.metainfo.xml"
+metainfo="$src/packaging/$id.metainfo.xml.in"
 [ -f "$desktop" ] || { echo "FAIL: no desktop entry $desktop for the id '$id'"; exit 1; }
 [ -f "$metainfo" ] || { echo "FAIL: no metainfo $metainfo for the id '$id'"; exit 1; }
 key() { sed -n "s/^$1=//p" "$desktop"; }
