@@ -1,9 +1,11 @@
 #include "PreviewDocument.h"
 #include "HtmlTree.h"
+#include "WebAddress.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -46,6 +48,10 @@ Role roleOf(const GumboNode& node)
     // Elements of embedded SVG and MathML show their text, nothing more.
     if (node.v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
         return Role::Content;
+    // Any HTML element with the hidden attribute, whatever its value, is not rendered, nor is its
+    // content (hidden=until-found too, until a search finds it).
+    if (gumbo_get_attribute(&node.v.element.attributes, "hidden"))
+        return Role::Hidden;
     switch (node.v.element.tag) {
     case GUMBO_TAG_HEAD:
     case GUMBO_TAG_TITLE:
@@ -288,6 +294,28 @@ QTextCharFormat linkFormat(QTextCharFormat format, const QString& href)
     return format;
 }
 
+// What the pane tells of a link that has no address of its own: one relative to the page it will
+// stand on, which the result file, a local file, is not.
+QString relativeLinkHint(const QString& written)
+{
+    const QString shown = written.trimmed();
+    if (shown.isEmpty() || shown.startsWith(u'#') || shown.startsWith(u'?'))
+        return QCoreApplication::translate("PreviewPane",
+                                           "Пустая ссылка: она ведёт на ту же страницу, на которой стоит код.");
+    if (shown.startsWith(QLatin1String("//")) || shown.startsWith(QLatin1String("\\\\"))) {
+        const WebAddress httpsPage = *parseWebAddress(u"https://page.invalid/");
+        const std::optional<WebAddress> onHttps = parseWebAddress(shown, &httpsPage);
+        if (onHttps)
+            return QCoreApplication::translate("PreviewPane",
+                                               "Ссылка без http:// или https://: на странице по https она ведёт на %1")
+                .arg(onHttps->href());
+    }
+    return QCoreApplication::translate("PreviewPane",
+                                       "Относительная ссылка «%1»: она ведёт на адрес рядом со страницей, на которой "
+                                       "стоит код, а не на другой сайт. Адрес сайта начинается с http:// или https://.")
+        .arg(shown.left(200));
+}
+
 class Builder {
 public:
     Builder(QTextDocument& document)
@@ -441,10 +469,24 @@ bool Builder::open(const Frame& frame)
         m_format.setFontStrikeOut(true);
         return true;
     case Role::Link: {
-        const QUrl address = m_base.resolved(QUrl(attribute(node, "href").trimmed()));
-        const QString scheme = address.scheme().toLower();
-        if (address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-            m_format = linkFormat(m_format, address.toString());
+        // An a element without href is no link; with one, it is read as a browser reads it.
+        const GumboAttribute* href = gumbo_get_attribute(&node.v.element.attributes, "href");
+        if (!href)
+            return true;
+        const QString written = QString::fromUtf8(href->value);
+        const std::optional<WebAddress> address = readAttributeAddress(written, m_base);
+        if (address && address->isHttp()) {
+            const QString target = address->href();
+            m_format = linkFormat(m_format, address->toQUrl().toString(QUrl::FullyEncoded));
+            m_format.setProperty(PreviewLinkProperty::address, target);
+            m_format.setProperty(PreviewLinkProperty::hint, target);
+        } else if (!address && isRelativeWebAddress(written)) {
+            // A link a browser makes relative to its page: shown as one, and told in the tooltip.
+            // Nothing opens, as there is no page address to read it against.
+            m_format = linkFormat(m_format, QString());
+            m_format.setAnchorHref(QStringLiteral("#"));
+            m_format.setProperty(PreviewLinkProperty::hint, relativeLinkHint(written));
+        }
         return true;
     }
     case Role::Image:
@@ -632,9 +674,12 @@ void Builder::lineBreak()
 
 void Builder::image(const GumboNode& element)
 {
-    const QString source = attribute(element, "src").trimmed();
-    if (source.isEmpty() || m_full)
+    // An empty source asks for nothing; any other is read as a browser reads it.
+    const QString written = attribute(element, "src");
+    if (written.isEmpty() || m_full)
         return;
+    const std::optional<WebAddress> address = readAttributeAddress(written, m_base);
+    const QString source = address ? address->href() : written;
     if (content.images == Limits::maxImages)
         return cut();
     if (std::exchange(m_pendingSpace, false))
@@ -686,6 +731,17 @@ PreviewContent showPreviewText(QTextDocument& document, const QString& text)
         builder.content.cut = true;
     builder.build(*tree.root());
     return builder.content;
+}
+
+QString linkHintAt(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() <= position && position < fragment.position() + fragment.length())
+            return fragment.charFormat().property(PreviewLinkProperty::hint).toString();
+    }
+    return {};
 }
 
 QString previewCutNote()

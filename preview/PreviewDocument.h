@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QTextFormat>
 
 class QTextDocument;
 class QTextImageFormat;
@@ -52,6 +53,20 @@ struct PreviewContent {
 // or not at all where a browser shows nothing of it (scripts, styles, the head). No style attribute
 // or style sheet is read, and every size is clamped where it is read.
 PreviewContent showPreviewText(QTextDocument& document, const QString& text);
+
+// What the character formats of a link in such a document carry besides its anchor.
+namespace PreviewLinkProperty {
+// The target as a browser reads it (the URL Standard's serialization); only on links to http and
+// https addresses, whose anchors are the same address as Qt reads it.
+constexpr int address = QTextFormat::UserProperty + 1;
+// What the pane's tooltip says of the link: its target, or, for one relative to the page it will
+// stand on, where that takes a visitor. A relative link opens nothing in the pane: the result file is
+// a local file, no page of the site.
+constexpr int hint = QTextFormat::UserProperty + 2;
+} // namespace PreviewLinkProperty
+
+// The tooltip of the link at the document position, or an empty text where there is none.
+QString linkHintAt(const QTextDocument& document, int position);
 
 // The note that ends a document from which something was left out.
 QString previewCutNote();
