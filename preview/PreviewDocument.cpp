@@ -25,6 +25,7 @@ using Limits = PreviewLimits;
 enum class Role {
     Content, // shows its content
     Hidden, // shows nothing, as in a browser (head, scripts, styles, templates, frames)
+    Unrendered, // the hidden attribute: shows nothing, but its images are asked for, as in a browser
     Block, // a paragraph of its own
     Heading, // a paragraph of its own, bold
     Pre, // a paragraph of its own, whitespace kept
@@ -51,7 +52,7 @@ Role roleOf(const GumboNode& node)
     // Any HTML element with the hidden attribute, whatever its value, is not rendered, nor is its
     // content (hidden=until-found too, until a search finds it).
     if (gumbo_get_attribute(&node.v.element.attributes, "hidden"))
-        return Role::Hidden;
+        return Role::Unrendered;
     switch (node.v.element.tag) {
     case GUMBO_TAG_HEAD:
     case GUMBO_TAG_TITLE:
@@ -351,6 +352,9 @@ private:
     void paragraph();
     void lineBreak();
     void image(const GumboNode& element);
+    void unshownImages(const GumboNode& element);
+    // The image's source as a browser reads it, or as written where it reads none.
+    QString imageSource(const QString& written) const;
     void cut()
     {
         content.cut = true;
@@ -425,7 +429,7 @@ void Builder::visit(const GumboNode& node)
         const Frame frame{&node, roleOf(node), 0, m_format};
         if (open(frame) && node.v.element.children.length > 0)
             m_stack.push_back(frame);
-        else if (frame.role != Role::Hidden)
+        else if (frame.role != Role::Hidden && frame.role != Role::Unrendered)
             close(frame);
         return;
     }
@@ -439,6 +443,9 @@ bool Builder::open(const Frame& frame)
     const GumboNode& node = *frame.node;
     switch (frame.role) {
     case Role::Hidden:
+        return false;
+    case Role::Unrendered:
+        unshownImages(node);
         return false;
     case Role::Content:
         return true;
@@ -678,8 +685,7 @@ void Builder::image(const GumboNode& element)
     const QString written = attribute(element, "src");
     if (written.isEmpty() || m_full)
         return;
-    const std::optional<WebAddress> address = readAttributeAddress(written, m_base);
-    const QString source = address ? address->href() : written;
+    const QString source = imageSource(written);
     if (content.images == Limits::maxImages)
         return cut();
     if (std::exchange(m_pendingSpace, false))
@@ -696,6 +702,35 @@ void Builder::image(const GumboNode& element)
     m_cursor.insertImage(format);
     ++content.images;
     m_space = false;
+}
+
+QString Builder::imageSource(const QString& written) const
+{
+    const std::optional<WebAddress> address = readAttributeAddress(written, m_base);
+    return address ? address->href() : written;
+}
+
+void Builder::unshownImages(const GumboNode& element)
+{
+    // The images of the element and its content, but not of a template's, which is inert.
+    std::vector<const GumboNode*> left{&element};
+    while (!left.empty()) {
+        const GumboNode& node = *left.back();
+        left.pop_back();
+        if (hasTag(node, GUMBO_TAG_IMG)) {
+            const QString written = attribute(node, "src");
+            if (written.isEmpty())
+                continue;
+            if (content.images + content.unshownImages.size() >= Limits::maxImages)
+                return;
+            content.unshownImages << imageSource(written);
+        }
+        if (node.type != GUMBO_NODE_ELEMENT)
+            continue;
+        const GumboVector& children = node.v.element.children;
+        for (unsigned i = children.length; i > 0; --i)
+            left.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
+    }
 }
 
 // How much of the text is parsed: at most maxInputBytes, and up to the tag after the first maxTags.

@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTextFormat>
 
 class QTextDocument;
@@ -44,6 +45,9 @@ struct PreviewContent {
     int tableDepth = 0;
     // Something was left out to stay within the limits; the document ends with a note saying so.
     bool cut = false;
+    // The sources of images that are not shown (the hidden attribute on them or around them) but
+    // that a browser asks for all the same, read as it reads them; within maxImages with those shown.
+    QStringList unshownImages;
 };
 
 // Replaces the document's content with what the file's text shows through the preview's allow-list.

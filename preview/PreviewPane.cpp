@@ -87,7 +87,7 @@ void PreviewPane::load()
     setTextCursor(QTextCursor(document()));
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    m_images->load(*document());
+    m_images->load(*document(), m_content.unshownImages);
     emit shown();
 }
 
@@ -126,7 +126,7 @@ bool PreviewPane::showHint(QEvent* event, bool onViewport)
     // own choosing. The link's text is shown as plain text for the same reason.
     const auto* help = static_cast<QHelpEvent*>(event);
     const QString link = onViewport ? linkHintAt(help->pos()) : QString();
-    const QString hint = link.isEmpty() ? toolTip() : Qt::convertFromPlainText(link);
+    const QString hint = link.isEmpty() ? toolTip() : Qt::convertFromPlainText(link, Qt::WhiteSpaceNormal);
     if (hint.isEmpty())
         QToolTip::hideText();
     else

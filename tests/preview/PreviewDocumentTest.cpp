@@ -241,23 +241,29 @@ private slots:
         QVERIFY2(linkHintAt(document, 1).contains(hint), qPrintable(linkHintAt(document, 1)));
     }
 
+    // Not shown, content and all; its images are still asked for, as a browser asks for them.
     void hiddenIsNotShown_data()
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("images");
-        QTest::newRow("an image") << "a<img hidden src=\"http://i.example/b.png\">b"
-                                  << "ab" << 0;
-        QTest::newRow("a link and its image") << "a<a hidden href=\"http://s.example/\">l<img src=x></a>b"
-                                              << "ab" << 0;
+        QTest::addColumn<QStringList>("unshown");
+        const QStringList none;
+        QTest::newRow("an image") << "a<img hidden src=\" http://i.example/b.png\">b"
+                                  << "ab" << 0 << QStringList{"http://i.example/b.png"};
+        QTest::newRow("a link and its image")
+            << "a<a hidden href=\"http://s.example/\">l<img src=http://i.example/></a>b"
+            << "ab" << 0 << QStringList{"http://i.example/"};
         QTest::newRow("any value") << "<img hidden=false src=x><span hidden=\"\">s</span>t"
-                                   << "t" << 0;
+                                   << "t" << 0 << QStringList{"x"};
         QTest::newRow("until found") << "<div hidden=until-found>d</div>t"
-                                     << "t" << 0;
-        QTest::newRow("a block with its content") << "<div hidden><img src=x><a href=\"http://s.example/\">l</a></div>t"
-                                                  << "t" << 0;
+                                     << "t" << 0 << none;
+        QTest::newRow("a block with its content")
+            << "<div hidden><p><img src=http://i.example/1><template><img src=http://i.example/t></template></p>"
+               "<a href=\"http://s.example/\">l</a><img src=''></div>t"
+            << "t" << 0 << QStringList{"http://i.example/1"};
         QTest::newRow("not hidden") << "<img src=x hidden-not>t"
-                                    << "t" << 1;
+                                    << "t" << 1 << none;
     }
 
     void hiddenIsNotShown()
@@ -265,12 +271,23 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, text);
         QFETCH(int, images);
+        QFETCH(QStringList, unshown);
         QTextDocument document;
         const PreviewContent content = showPreviewText(document, html);
         const Shown shown = inspect(document);
         QCOMPARE(shown.text, text);
         QCOMPARE(content.images, images);
         QCOMPARE(shown.links.size(), 0);
+        QCOMPARE(content.unshownImages, unshown);
+    }
+
+    void hiddenImagesStayWithinTheLimit()
+    {
+        QTextDocument document;
+        const PreviewContent content = showPreviewText(
+            document, QStringLiteral("<img src=a>").repeated(10) + QStringLiteral("<img hidden src=b>").repeated(100));
+        QCOMPARE(content.images, 10);
+        QCOMPARE(content.unshownImages.size(), PreviewLimits::maxImages - 10);
     }
 
     void emphasisIsKeptAndStylesAreNot()

@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 #include <algorithm>
@@ -883,6 +884,51 @@ private slots:
         QCOMPARE(m_opened, opened);
         QCOMPARE(pane()->url(), QUrl::fromLocalFile(resultPath()));
         QVERIFY(shows(gameTracker));
+    }
+
+    // Over the banner the tooltip tells where its link goes; a relative one is still a link, as on
+    // the site, and its tooltip says where it takes a visitor.
+    void theTooltipTellsWhereTheLinkGoes_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a web site") << "https://my-clan.example/forum/"
+                                    << "https://my-clan.example/forum/" << true;
+        QTest::newRow("backslashes") << "https:\\\\my-clan.example\\forum\\"
+                                     << "https://my-clan.example/forum/" << true;
+        QTest::newRow("a trailing no-break space")
+            << QStringView(u"https://my-clan.example/\u00a0").toString() << "https://my-clan.example/%C2%A0" << true;
+        QTest::newRow("no scheme") << "my-clan.example/forum"
+                                   << "Относительная ссылка «my-clan.example/forum»" << false;
+        QTest::newRow("the untouched prompt") << "Введите адрес сайта"
+                                              << "Относительная ссылка «Введите адрес сайта»" << false;
+        QTest::newRow("scheme-relative") << "//my-clan.example/forum/"
+                                         << "https://my-clan.example/forum/" << false;
+        QTest::newRow("markup is text") << "<b>x</b>"
+                                        << "«<b>x</b>»" << false;
+    }
+
+    void theTooltipTellsWhereTheLinkGoes()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, hint);
+        QFETCH(bool, opens);
+        generate(site, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
+        const QPoint onBanner(20, 20);
+        QHelpEvent help(QEvent::ToolTip, onBanner, pane()->viewport()->mapToGlobal(onBanner));
+        QCoreApplication::sendEvent(pane()->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+        QVERIFY2(shown.contains(hint), qPrintable(shown));
+        QToolTip::hideText();
+        QTest::mouseClick(pane()->viewport(), Qt::LeftButton, {}, onBanner);
+        if (opens)
+            QTRY_COMPARE(m_opened.size(), 1);
+        else
+            QTest::qWait(300);
+        QCOMPARE(m_opened.size(), opens ? 1 : 0);
     }
 
     void aFileThatCannotBeReadShowsInThePane()
