@@ -53,9 +53,6 @@ std::optional<WebAddress> parseWebAddress(QStringView input, const WebAddress* b
 // whose own address says nothing of the page the line will stand on).
 std::optional<WebAddress> readAttributeAddress(QStringView attribute, const QUrl& pageUrl);
 
-// The Standard's host parser for a special scheme: its serialization, or nothing where it fails.
-std::optional<QString> parseWebHost(QStringView input);
-
 // How a browser reads the attribute when parsing it against base fails: whether it is a relative
 // reference at all (no scheme of its own), so that it would resolve against a page's address.
 bool isRelativeWebAddress(QStringView input);
