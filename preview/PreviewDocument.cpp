@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -490,8 +489,7 @@ bool Builder::open(const Frame& frame)
         } else if (!address && isRelativeWebAddress(written)) {
             // A link a browser makes relative to its page: shown as one, and told in the tooltip.
             // Nothing opens, as there is no page address to read it against.
-            m_format = linkFormat(m_format, QString());
-            m_format.setAnchorHref(QStringLiteral("#"));
+            m_format = linkFormat(m_format, QStringLiteral("#"));
             m_format.setProperty(PreviewLinkProperty::hint, relativeLinkHint(written));
         }
         return true;
@@ -766,17 +764,6 @@ PreviewContent showPreviewText(QTextDocument& document, const QString& text)
         builder.content.cut = true;
     builder.build(*tree.root());
     return builder.content;
-}
-
-QString linkHintAt(const QTextDocument& document, int position)
-{
-    const QTextBlock block = document.findBlock(position);
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (fragment.position() <= position && position < fragment.position() + fragment.length())
-            return fragment.charFormat().property(PreviewLinkProperty::hint).toString();
-    }
-    return {};
 }
 
 QString previewCutNote()

@@ -69,9 +69,6 @@ constexpr int address = QTextFormat::UserProperty + 1;
 constexpr int hint = QTextFormat::UserProperty + 2;
 } // namespace PreviewLinkProperty
 
-// The tooltip of the link at the document position, or an empty text where there is none.
-QString linkHintAt(const QTextDocument& document, int position);
-
 // The note that ends a document from which something was left out.
 QString previewCutNote();
 

@@ -44,8 +44,6 @@ public:
     QUrl url() const { return m_url; }
     // What the document on show holds.
     PreviewContent content() const { return m_content; }
-    // What the tooltip says of the link at this point of the viewport; empty where there is none.
-    QString linkHintAt(const QPoint& viewportPosition) const;
 
     // The document's own resources (style sheets, background images): nothing is read or fetched.
     // Without an answer here Qt would read local files and data addresses itself.
@@ -62,6 +60,8 @@ protected:
 private:
     void load();
     bool showHint(QEvent* event, bool onViewport);
+    // What the tooltip says of the link at this point of the viewport; empty where there is none.
+    QString linkHintAt(const QPoint& viewportPosition) const;
 
     ExternalOpener m_opener;
     PreviewImages* m_images;

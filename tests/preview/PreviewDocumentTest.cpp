@@ -18,8 +18,9 @@ namespace {
 struct Shown {
     QStringList images;
     QStringList links;
-    // The links' targets as a browser reads them.
+    // The links' targets as a browser reads them, and what their tooltips say.
     QStringList addresses;
+    QStringList hints;
     QString text;
     int tables = 0;
     bool bold = false;
@@ -45,6 +46,9 @@ Shown inspect(const QTextDocument& document)
             const QString address = format.property(PreviewLinkProperty::address).toString();
             if (!address.isEmpty() && !shown.addresses.contains(address))
                 shown.addresses << address;
+            const QString hint = format.property(PreviewLinkProperty::hint).toString();
+            if (!hint.isEmpty() && !shown.hints.contains(hint))
+                shown.hints << hint;
             shown.bold |= format.fontWeight() == QFont::Bold;
             shown.italic |= format.fontItalic();
             // Nothing of the file's own styles: no font, size or colour but a link's.
@@ -238,7 +242,8 @@ private slots:
         const Shown shown = inspect(document);
         QCOMPARE(shown.links, QStringList{QStringLiteral("#")});
         QCOMPARE(shown.addresses, QStringList());
-        QVERIFY2(linkHintAt(document, 1).contains(hint), qPrintable(linkHintAt(document, 1)));
+        QCOMPARE(shown.hints.size(), 1);
+        QVERIFY2(shown.hints.first().contains(hint), qPrintable(shown.hints.first()));
     }
 
     // Not shown, content and all; its images are still asked for, as a browser asks for them.
