@@ -482,8 +482,11 @@ bool Builder::open(const Frame& frame)
         const QString written = QString::fromUtf8(href->value);
         const std::optional<WebAddress> address = readAttributeAddress(written, m_base);
         if (address && address->isHttp()) {
+            // A host that Qt cannot read (the Standard allows more in one) makes a link that opens
+            // nothing, as a relative one does.
             const QString target = address->href();
-            m_format = linkFormat(m_format, address->toQUrl().toString(QUrl::FullyEncoded));
+            const QUrl qt = address->toQUrl();
+            m_format = linkFormat(m_format, qt.isValid() ? qt.toString(QUrl::FullyEncoded) : QStringLiteral("#"));
             m_format.setProperty(PreviewLinkProperty::address, target);
             m_format.setProperty(PreviewLinkProperty::hint, target);
         } else if (!address && isRelativeWebAddress(written)) {

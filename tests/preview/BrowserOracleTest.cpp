@@ -230,6 +230,7 @@ private slots:
         QTest::newRow("https: without slashes") << "https:my-clan.example" << ip << port << 1 << true;
         QTest::newRow("empty IP and port") << site << ""
                                            << "" << 1 << true;
+        QTest::newRow("a host Qt does not read") << "https://my'clan.example/" << ip << port << 1 << true;
         QTest::newRow("dot segments") << "https://my-clan.example/a/../b/./%2e%2E/c"
                                       << "../.." << port << 1 << true;
     }

@@ -198,6 +198,7 @@ private slots:
             << "http://xn--80atdj.xn--p1ai/%D1%84?%D1%84=1#%D1%84";
         QTest::newRow("quotes and angle brackets") << "http://my-clan.example/\"<'>?\"<'>#\"<'>" << file
                                                    << "http://my-clan.example/%22%3C'%3E?%22%3C%27%3E#%22%3C'%3E";
+        QTest::newRow("a host the Standard takes and Qt does not") << "http:/'/x" << file << "http://'/x";
         QTest::newRow("user info, a default port, dot segments")
             << "http://u:p@My-Clan.Example:80/a/./b/../c" << file << "http://u:p@my-clan.example/a/c";
     }
