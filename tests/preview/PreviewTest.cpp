@@ -389,6 +389,11 @@ private slots:
             {"loopback images", "x\"><img src=\"http://127.0.0.1:9/a\"><img src=\"http://127.1:9/b\"><img "
                                 "src=\"http://2130706433:9/c\"><img src=\"http://[::1]:9/d\"><img "
                                 "src=\"http://[::ffff:127.0.0.1]:9/e\"><img src=\"https://localhost/f\"><a href=\""},
+            {"loopback images in other forms",
+             "x\"><img src=\"http://0x7f.1:9/a\"><img src=\"http://0177.0.0.1:9/b\"><img src=\"http://127.0.0.1.:9/c\">"
+             "<img src=\"http:\\\\127.0.0.1:9\\d\"><img src=\"http://%31%32%37.0.0.1:9/e\"><img "
+             "src=\"http://[::ffff:7f00:1]:9/f\"><img src=\"http://127.0.0.1\t:9/g\"><img src=\" http://LOCALHOST./h\">"
+             "<a href=\""},
             {"local network images", "x\"><img src=\"http://192.168.1.1/a\"><img src=\"http://10.0.0.1/b\"><img "
                                      "src=\"http://172.16.5.4/c\"><img src=\"http://169.254.169.254/d\"><img "
                                      "src=\"http://[fe80::1]/e\"><img src=\"http://[fd00::1]/f\"><img "
