@@ -1,5 +1,6 @@
 #include "PreviewDocument.h"
 #include "HtmlTree.h"
+#include "WebAddress.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ using Limits = PreviewLimits;
 enum class Role {
     Content, // shows its content
     Hidden, // shows nothing, as in a browser (head, scripts, styles, templates, frames)
+    Unrendered, // the hidden attribute: shows nothing, but its images are asked for, as in a browser
     Block, // a paragraph of its own
     Heading, // a paragraph of its own, bold
     Pre, // a paragraph of its own, whitespace kept
@@ -46,6 +48,10 @@ Role roleOf(const GumboNode& node)
     // Elements of embedded SVG and MathML show their text, nothing more.
     if (node.v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
         return Role::Content;
+    // Any HTML element with the hidden attribute, whatever its value, is not rendered, nor is its
+    // content (hidden=until-found too, until a search finds it).
+    if (gumbo_get_attribute(&node.v.element.attributes, "hidden"))
+        return Role::Unrendered;
     switch (node.v.element.tag) {
     case GUMBO_TAG_HEAD:
     case GUMBO_TAG_TITLE:
@@ -288,6 +294,28 @@ QTextCharFormat linkFormat(QTextCharFormat format, const QString& href)
     return format;
 }
 
+// What the pane tells of a link that has no address of its own: one relative to the page it will
+// stand on, which the result file, a local file, is not.
+QString relativeLinkHint(const QString& written)
+{
+    const QString shown = written.trimmed();
+    if (shown.isEmpty() || shown.startsWith(u'#') || shown.startsWith(u'?'))
+        return QCoreApplication::translate("PreviewPane",
+                                           "Пустая ссылка: она ведёт на ту же страницу, на которой стоит код.");
+    if (shown.startsWith(QLatin1String("//")) || shown.startsWith(QLatin1String("\\\\"))) {
+        const WebAddress httpsPage = *parseWebAddress(u"https://page.invalid/");
+        const std::optional<WebAddress> onHttps = parseWebAddress(shown, &httpsPage);
+        if (onHttps)
+            return QCoreApplication::translate("PreviewPane",
+                                               "Ссылка без http:// или https://: на странице по https она ведёт на %1")
+                .arg(onHttps->href());
+    }
+    return QCoreApplication::translate("PreviewPane",
+                                       "Относительная ссылка «%1»: она ведёт на адрес рядом со страницей, на которой "
+                                       "стоит код, а не на другой сайт. Адрес сайта начинается с http:// или https://.")
+        .arg(shown.left(200));
+}
+
 class Builder {
 public:
     Builder(QTextDocument& document)
@@ -323,6 +351,9 @@ private:
     void paragraph();
     void lineBreak();
     void image(const GumboNode& element);
+    void unshownImages(const GumboNode& element);
+    // The image's source as a browser reads it, or as written where it reads none.
+    QString imageSource(const QString& written) const;
     void cut()
     {
         content.cut = true;
@@ -397,7 +428,7 @@ void Builder::visit(const GumboNode& node)
         const Frame frame{&node, roleOf(node), 0, m_format};
         if (open(frame) && node.v.element.children.length > 0)
             m_stack.push_back(frame);
-        else if (frame.role != Role::Hidden)
+        else if (frame.role != Role::Hidden && frame.role != Role::Unrendered)
             close(frame);
         return;
     }
@@ -411,6 +442,9 @@ bool Builder::open(const Frame& frame)
     const GumboNode& node = *frame.node;
     switch (frame.role) {
     case Role::Hidden:
+        return false;
+    case Role::Unrendered:
+        unshownImages(node);
         return false;
     case Role::Content:
         return true;
@@ -441,10 +475,26 @@ bool Builder::open(const Frame& frame)
         m_format.setFontStrikeOut(true);
         return true;
     case Role::Link: {
-        const QUrl address = m_base.resolved(QUrl(attribute(node, "href").trimmed()));
-        const QString scheme = address.scheme().toLower();
-        if (address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-            m_format = linkFormat(m_format, address.toString());
+        // An a element without href is no link; with one, it is read as a browser reads it.
+        const GumboAttribute* href = gumbo_get_attribute(&node.v.element.attributes, "href");
+        if (!href)
+            return true;
+        const QString written = QString::fromUtf8(href->value);
+        const std::optional<WebAddress> address = readAttributeAddress(written, m_base);
+        if (address && address->isHttp()) {
+            // A host that Qt cannot read (the Standard allows more in one) makes a link that opens
+            // nothing, as a relative one does.
+            const QString target = address->href();
+            const QUrl qt = address->toQUrl();
+            m_format = linkFormat(m_format, qt.isValid() ? qt.toString(QUrl::FullyEncoded) : QStringLiteral("#"));
+            m_format.setProperty(PreviewLinkProperty::address, target);
+            m_format.setProperty(PreviewLinkProperty::hint, target);
+        } else if (!address && isRelativeWebAddress(written)) {
+            // A link a browser makes relative to its page: shown as one, and told in the tooltip.
+            // Nothing opens, as there is no page address to read it against.
+            m_format = linkFormat(m_format, QStringLiteral("#"));
+            m_format.setProperty(PreviewLinkProperty::hint, relativeLinkHint(written));
+        }
         return true;
     }
     case Role::Image:
@@ -632,9 +682,11 @@ void Builder::lineBreak()
 
 void Builder::image(const GumboNode& element)
 {
-    const QString source = attribute(element, "src").trimmed();
-    if (source.isEmpty() || m_full)
+    // An empty source asks for nothing; any other is read as a browser reads it.
+    const QString written = attribute(element, "src");
+    if (written.isEmpty() || m_full)
         return;
+    const QString source = imageSource(written);
     if (content.images == Limits::maxImages)
         return cut();
     if (std::exchange(m_pendingSpace, false))
@@ -651,6 +703,35 @@ void Builder::image(const GumboNode& element)
     m_cursor.insertImage(format);
     ++content.images;
     m_space = false;
+}
+
+QString Builder::imageSource(const QString& written) const
+{
+    const std::optional<WebAddress> address = readAttributeAddress(written, m_base);
+    return address ? address->href() : written;
+}
+
+void Builder::unshownImages(const GumboNode& element)
+{
+    // The images of the element and its content, but not of a template's, which is inert.
+    std::vector<const GumboNode*> left{&element};
+    while (!left.empty()) {
+        const GumboNode& node = *left.back();
+        left.pop_back();
+        if (hasTag(node, GUMBO_TAG_IMG)) {
+            const QString written = attribute(node, "src");
+            if (written.isEmpty())
+                continue;
+            if (content.images + content.unshownImages.size() >= Limits::maxImages)
+                return;
+            content.unshownImages << imageSource(written);
+        }
+        if (node.type != GUMBO_NODE_ELEMENT)
+            continue;
+        const GumboVector& children = node.v.element.children;
+        for (unsigned i = children.length; i > 0; --i)
+            left.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
+    }
 }
 
 // How much of the text is parsed: at most maxInputBytes, and up to the tag after the first maxTags.

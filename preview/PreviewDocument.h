@@ -2,6 +2,8 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+#include <QTextFormat>
 
 class QTextDocument;
 class QTextImageFormat;
@@ -43,6 +45,9 @@ struct PreviewContent {
     int tableDepth = 0;
     // Something was left out to stay within the limits; the document ends with a note saying so.
     bool cut = false;
+    // The sources of images that are not shown (the hidden attribute on them or around them) but
+    // that a browser asks for all the same, read as it reads them; within maxImages with those shown.
+    QStringList unshownImages;
 };
 
 // Replaces the document's content with what the file's text shows through the preview's allow-list.
@@ -52,6 +57,17 @@ struct PreviewContent {
 // or not at all where a browser shows nothing of it (scripts, styles, the head). No style attribute
 // or style sheet is read, and every size is clamped where it is read.
 PreviewContent showPreviewText(QTextDocument& document, const QString& text);
+
+// What the character formats of a link in such a document carry besides its anchor.
+namespace PreviewLinkProperty {
+// The target as a browser reads it (the URL Standard's serialization); only on links to http and
+// https addresses, whose anchors are the same address as Qt reads it.
+constexpr int address = QTextFormat::UserProperty + 1;
+// What the pane's tooltip says of the link: its target, or, for one relative to the page it will
+// stand on, where that takes a visitor. A relative link opens nothing in the pane: the result file is
+// a local file, no page of the site.
+constexpr int hint = QTextFormat::UserProperty + 2;
+} // namespace PreviewLinkProperty
 
 // The note that ends a document from which something was left out.
 QString previewCutNote();

@@ -3,6 +3,7 @@
 #include "ImageDecoding.h"
 #include "ImageFetch.h"
 #include "PreviewDocument.h"
+#include "WebAddress.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
@@ -137,7 +138,7 @@ void PreviewImages::stop()
     m_images.clear();
 }
 
-void PreviewImages::load(const QTextDocument& document)
+void PreviewImages::load(const QTextDocument& document, const QStringList& unshown)
 {
     stop();
     m_budget = std::make_shared<DecodeBudget>(maxDocumentPixels);
@@ -145,8 +146,17 @@ void PreviewImages::load(const QTextDocument& document)
     m_loading = 0;
     m_settleQueued = false;
     const ImageFetch::Rules rules{maxBytes, maxRedirects, m_deadlineMs, m_isPublic};
-    for (const QString& name : imageNames(document)) {
-        const QUrl address = document.baseUrl().resolved(QUrl(name));
+    QStringList names = imageNames(document);
+    for (const QString& name : unshown) {
+        if (!names.contains(name))
+            names << name;
+    }
+    for (const QString& name : names) {
+        // The name is the source as a browser reads it; a relative one, on the local result file,
+        // names no web address. An address with user info is not asked for, as browsers ask for no
+        // image so written.
+        const std::optional<WebAddress> source = readAttributeAddress(name, document.baseUrl());
+        const QUrl address = source && source->isHttp() && !source->hasCredentials() ? source->toQUrl() : QUrl();
         Image& image = *m_images.emplace(name, std::make_unique<Image>()).first->second;
         if (m_requested == maxImages || !isFetchableImageAddress(address)) {
             image.state = State::Missing;

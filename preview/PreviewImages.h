@@ -51,7 +51,9 @@ public:
     // Forgets the images of the document shown before, ending their fetches, decoding and
     // animations, and fetches the ones that document names, in its order. Images are fetched anew
     // every time: a banner is live.
-    void load(const QTextDocument& document);
+    // Also fetched, after them, are the images the document does not show but a browser would
+    // ask for (PreviewContent::unshownImages).
+    void load(const QTextDocument& document, const QStringList& unshown = {});
 
     // How many images of the current document have been asked for on the network.
     int requested() const { return m_requested; }

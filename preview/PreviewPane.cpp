@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
@@ -86,7 +87,7 @@ void PreviewPane::load()
     setTextCursor(QTextCursor(document()));
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    m_images->load(*document());
+    m_images->load(*document(), m_content.unshownImages);
     emit shown();
 }
 
@@ -112,29 +113,38 @@ QVariant PreviewPane::loadResource(int type, const QUrl&)
     return QString(QLatin1String(""));
 }
 
-bool PreviewPane::showHint(QEvent* event)
+QString PreviewPane::linkHintAt(const QPoint& viewportPosition) const
 {
-    // The pane's own hint. A title in the file's text is not shown: Qt would render it as rich
-    // text, with images of its own choosing.
+    const QPointF inDocument = viewportPosition + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return document()->documentLayout()->formatAt(inDocument).property(PreviewLinkProperty::hint).toString();
+}
+
+bool PreviewPane::showHint(QEvent* event, bool onViewport)
+{
+    // Over a link, where it goes, as a browser's status line tells it; elsewhere the pane's own hint.
+    // A title in the file's text is not shown: Qt would render it as rich text, with images of its
+    // own choosing. The link's text is shown as plain text for the same reason.
     const auto* help = static_cast<QHelpEvent*>(event);
-    if (toolTip().isEmpty())
+    const QString link = onViewport ? linkHintAt(help->pos()) : QString();
+    const QString hint = link.isEmpty() ? toolTip() : Qt::convertFromPlainText(link, Qt::WhiteSpaceNormal);
+    if (hint.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), toolTip(), this);
+        QToolTip::showText(help->globalPos(), hint, this);
     return true;
 }
 
 bool PreviewPane::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip)
-        return showHint(event);
+        return showHint(event, false);
     return QTextBrowser::event(event);
 }
 
 bool PreviewPane::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip)
-        return showHint(event);
+        return showHint(event, true);
     return QTextBrowser::viewportEvent(event);
 }
 

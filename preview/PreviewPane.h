@@ -59,7 +59,9 @@ protected:
 
 private:
     void load();
-    bool showHint(QEvent* event);
+    bool showHint(QEvent* event, bool onViewport);
+    // What the tooltip says of the link at this point of the viewport; empty where there is none.
+    QString linkHintAt(const QPoint& viewportPosition) const;
 
     ExternalOpener m_opener;
     PreviewImages* m_images;

@@ -59,10 +59,11 @@ int cellCount(QTextFrame* frame)
     return cells;
 }
 
+// An http or https address, or "#": a link relative to the page, which opens nothing here.
 bool isWebLink(const QString& href)
 {
     const QString scheme = QUrl(href).scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || href == QLatin1String("#");
 }
 
 } // namespace
@@ -112,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         && !format.hasProperty(QTextFormat::FontFamilies)
                         && !format.hasProperty(QTextFormat::BackgroundBrush),
                     "no style of the file's own", bytes);
-            require(!format.isAnchor() || isWebLink(format.anchorHref()), "links go to http and https alone", bytes);
+            require(!format.isAnchor() || isWebLink(format.anchorHref()),
+                    "links go to http and https alone, or nowhere", bytes);
             if (format.isImageFormat()) {
                 // Images side by side with the same format make one fragment.
                 objects += it.fragment().length();

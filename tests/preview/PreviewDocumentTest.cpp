@@ -18,6 +18,9 @@ namespace {
 struct Shown {
     QStringList images;
     QStringList links;
+    // The links' targets as a browser reads them, and what their tooltips say.
+    QStringList addresses;
+    QStringList hints;
     QString text;
     int tables = 0;
     bool bold = false;
@@ -40,6 +43,12 @@ Shown inspect(const QTextDocument& document)
                 shown.text += it.fragment().text();
             if (format.isAnchor() && !shown.links.contains(format.anchorHref()))
                 shown.links << format.anchorHref();
+            const QString address = format.property(PreviewLinkProperty::address).toString();
+            if (!address.isEmpty() && !shown.addresses.contains(address))
+                shown.addresses << address;
+            const QString hint = format.property(PreviewLinkProperty::hint).toString();
+            if (!hint.isEmpty() && !shown.hints.contains(hint))
+                shown.hints << hint;
             shown.bold |= format.fontWeight() == QFont::Bold;
             shown.italic |= format.fontItalic();
             // Nothing of the file's own styles: no font, size or colour but a link's.
@@ -107,8 +116,9 @@ private slots:
             << "ab" << QStringList{"http://a.example/", "https://b.example/x"} << 0;
         QTest::newRow("other links are text")
             << "<a href=\"javascript:alert(1)\">a</a><a href=\"file:///etc/passwd\">b</a>"
-               "<a href=\"mailto:x@example.org\">c</a><a href=\"index.html\">d</a>"
-            << "abcd" << none << 0;
+               "<a href=\"mailto:x@example.org\">c</a><a href=\"java\nscript:alert(1)\">d</a>"
+               "<a href=\"http://[::1\">e</a><a>f</a>"
+            << "abcdef" << none << 0;
         QTest::newRow("scripts, styles and the head show nothing")
             << "<head><title>t</title><style>p{}</style></head><script>s()</script><noscript>n</noscript>"
                "<template>t</template><iframe>f</iframe>shown"
@@ -144,6 +154,146 @@ private slots:
         QCOMPARE(shown.links, links);
         QCOMPARE(shown.tables, tables);
         QVERIFY(!shown.styled);
+    }
+
+    // Image sources and link targets as a browser reads them: by the URL Standard, relative to the
+    // page where the page is a web page. Chromium agrees on each (BrowserOracleTest).
+    void addressesAreReadAsABrowserReadsThem_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("read");
+        const QString file = QStringLiteral("file:///run/korvane/result.html");
+        const QString web = QStringLiteral("https://my-clan.example/forum/index.html");
+        const QString ip = QStringLiteral("http://cache.gametracker.com/server_info/203.0.113.5");
+        QTest::newRow("a trailing newline in the IP") << ip + "\n:27015/b.png" << file << ip + ":27015/b.png";
+        QTest::newRow("CR LF in the IP") << ip + "\r\n:27015/b.png" << file << ip + ":27015/b.png";
+        QTest::newRow("a tab in the IP") << ip + "\t:27015/b.png" << file << ip + ":27015/b.png";
+        QTest::newRow("a backslash after the IP") << ip + "\\:27015/b.png" << file << ip + "/:27015/b.png";
+        QTest::newRow("a trailing no-break space is kept")
+            << QStringView(u"http://my-clan.example/forum/\u00a0").toString() << file
+            << "http://my-clan.example/forum/%C2%A0";
+        QTest::newRow("a leading no-break space makes it relative")
+            << QStringView(u"\u00a0http://my-clan.example/").toString() << web
+            << "https://my-clan.example/forum/%C2%A0http://my-clan.example/";
+        QTest::newRow("spaces and form feeds at the ends go")
+            << "\f http://my-clan.example/ \f" << file << "http://my-clan.example/";
+        QTest::newRow("a tab inside the site")
+            << "http://my-clan.example/fo\trum/" << file << "http://my-clan.example/forum/";
+        QTest::newRow("percent signs as written")
+            << "http://my-clan.example/100%/a%20b%zz" << file << "http://my-clan.example/100%/a%20b%zz";
+        QTest::newRow("backslashes as slashes")
+            << "https:\\\\my-clan.example\\forum\\" << file << "https://my-clan.example/forum/";
+        QTest::newRow("a site without a scheme")
+            << "my-clan.example/forum" << web << "https://my-clan.example/forum/my-clan.example/forum";
+        QTest::newRow("a scheme-relative site")
+            << "//my-clan.example/forum/" << web << "https://my-clan.example/forum/";
+        QTest::newRow("an empty site is the page") << "" << web << web;
+        QTest::newRow("http: without slashes on an http page is relative")
+            << "https:x/y" << web << "https://my-clan.example/forum/x/y";
+        QTest::newRow("http: without slashes on the local file is not") << "https:x/y" << file << "https://x/y";
+        QTest::newRow("an IPv4 number form") << "http://0x7f.1/" << file << "http://127.0.0.1/";
+        QTest::newRow("a Cyrillic host, path and query")
+            << QStringView(u"http://\u043a\u043b\u0430\u043d.\u0440\u0444/\u0444?\u0444=1#\u0444").toString() << file
+            << "http://xn--80atdj.xn--p1ai/%D1%84?%D1%84=1#%D1%84";
+        QTest::newRow("quotes and angle brackets") << "http://my-clan.example/\"<'>?\"<'>#\"<'>" << file
+                                                   << "http://my-clan.example/%22%3C'%3E?%22%3C%27%3E#%22%3C'%3E";
+        QTest::newRow("a host the Standard takes and Qt does not") << "http:/'/x" << file << "http://'/x";
+        QTest::newRow("user info, a default port, dot segments")
+            << "http://u:p@My-Clan.Example:80/a/./b/../c" << file << "http://u:p@my-clan.example/a/c";
+    }
+
+    void addressesAreReadAsABrowserReadsThem()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, page);
+        QFETCH(QString, read);
+        QTextDocument document;
+        document.setBaseUrl(QUrl(page));
+        showPreviewText(document, QStringLiteral("<a href=\"%1\"><img src=\"%1\">s</a>").arg(address.toHtmlEscaped()));
+        const Shown shown = inspect(document);
+        // An empty source asks for nothing; an empty link is one to the page.
+        QCOMPARE(shown.images, address.isEmpty() ? QStringList() : QStringList{read});
+        QCOMPARE(shown.addresses, QStringList{read});
+    }
+
+    // Where the page is the local result file, a relative link is still a link, as it is on the
+    // site; the tooltip tells where it goes, and nothing opens.
+    void aRelativeLinkIsALinkWithItsTargetTold_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("a site without a scheme") << "my-clan.example/forum"
+                                                 << "«my-clan.example/forum»";
+        QTest::newRow("the untouched prompt") << "Адрес вашего сайта"
+                                              << "«Адрес вашего сайта»";
+        QTest::newRow("scheme-relative") << "//my-clan.example/forum/"
+                                         << "https://my-clan.example/forum/";
+        QTest::newRow("empty") << ""
+                               << "Пустая ссылка";
+    }
+
+    void aRelativeLinkIsALinkWithItsTargetTold()
+    {
+        QFETCH(QString, href);
+        QFETCH(QString, hint);
+        QTextDocument document;
+        document.setBaseUrl(QUrl(QStringLiteral("file:///run/korvane/result.html")));
+        showPreviewText(document, QStringLiteral("<a href=\"%1\">site</a>").arg(href));
+        const Shown shown = inspect(document);
+        QCOMPARE(shown.links, QStringList{QStringLiteral("#")});
+        QCOMPARE(shown.addresses, QStringList());
+        QCOMPARE(shown.hints.size(), 1);
+        QVERIFY2(shown.hints.first().contains(hint), qPrintable(shown.hints.first()));
+    }
+
+    // Not shown, content and all; its images are still asked for, as a browser asks for them.
+    void hiddenIsNotShown_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("images");
+        QTest::addColumn<QStringList>("unshown");
+        const QStringList none;
+        QTest::newRow("an image") << "a<img hidden src=\" http://i.example/b.png\">b"
+                                  << "ab" << 0 << QStringList{"http://i.example/b.png"};
+        QTest::newRow("a link and its image")
+            << "a<a hidden href=\"http://s.example/\">l<img src=http://i.example/></a>b"
+            << "ab" << 0 << QStringList{"http://i.example/"};
+        QTest::newRow("any value") << "<img hidden=false src=x><span hidden=\"\">s</span>t"
+                                   << "t" << 0 << QStringList{"x"};
+        QTest::newRow("until found") << "<div hidden=until-found>d</div>t"
+                                     << "t" << 0 << none;
+        QTest::newRow("a block with its content")
+            << "<div hidden><p><img src=http://i.example/1><template><img src=http://i.example/t></template></p>"
+               "<a href=\"http://s.example/\">l</a><img src=''></div>t"
+            << "t" << 0 << QStringList{"http://i.example/1"};
+        QTest::newRow("not hidden") << "<img src=x hidden-not>t"
+                                    << "t" << 1 << none;
+    }
+
+    void hiddenIsNotShown()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QFETCH(int, images);
+        QFETCH(QStringList, unshown);
+        QTextDocument document;
+        const PreviewContent content = showPreviewText(document, html);
+        const Shown shown = inspect(document);
+        QCOMPARE(shown.text, text);
+        QCOMPARE(content.images, images);
+        QCOMPARE(shown.links.size(), 0);
+        QCOMPARE(content.unshownImages, unshown);
+    }
+
+    void hiddenImagesStayWithinTheLimit()
+    {
+        QTextDocument document;
+        const PreviewContent content = showPreviewText(
+            document, QStringLiteral("<img src=a>").repeated(10) + QStringLiteral("<img hidden src=b>").repeated(100));
+        QCOMPARE(content.images, 10);
+        QCOMPARE(content.unshownImages.size(), PreviewLimits::maxImages - 10);
     }
 
     void emphasisIsKeptAndStylesAreNot()

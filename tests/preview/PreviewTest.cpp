@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 #include <algorithm>
@@ -403,6 +404,11 @@ private slots:
             {"loopback images", "x\"><img src=\"http://127.0.0.1:9/a\"><img src=\"http://127.1:9/b\"><img "
                                 "src=\"http://2130706433:9/c\"><img src=\"http://[::1]:9/d\"><img "
                                 "src=\"http://[::ffff:127.0.0.1]:9/e\"><img src=\"https://localhost/f\"><a href=\""},
+            {"loopback images in other forms",
+             "x\"><img src=\"http://0x7f.1:9/a\"><img src=\"http://0177.0.0.1:9/b\"><img src=\"http://127.0.0.1.:9/c\">"
+             "<img src=\"http:\\\\127.0.0.1:9\\d\"><img src=\"http://%31%32%37.0.0.1:9/e\"><img "
+             "src=\"http://[::ffff:7f00:1]:9/f\"><img src=\"http://127.0.0.1\t:9/g\"><img src=\" http://LOCALHOST./h\">"
+             "<a href=\""},
             {"local network images", "x\"><img src=\"http://192.168.1.1/a\"><img src=\"http://10.0.0.1/b\"><img "
                                      "src=\"http://172.16.5.4/c\"><img src=\"http://169.254.169.254/d\"><img "
                                      "src=\"http://[fe80::1]/e\"><img src=\"http://[fd00::1]/f\"><img "
@@ -898,6 +904,51 @@ private slots:
         QCOMPARE(m_opened, opened);
         QCOMPARE(pane()->url(), QUrl::fromLocalFile(resultPath()));
         QVERIFY(shows(gameTracker));
+    }
+
+    // Over the banner the tooltip tells where its link goes; a relative one is still a link, as on
+    // the site, and its tooltip says where it takes a visitor.
+    void theTooltipTellsWhereTheLinkGoes_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a web site") << "https://my-clan.example/forum/"
+                                    << "https://my-clan.example/forum/" << true;
+        QTest::newRow("backslashes") << "https:\\\\my-clan.example\\forum\\"
+                                     << "https://my-clan.example/forum/" << true;
+        QTest::newRow("a trailing no-break space")
+            << QStringView(u"https://my-clan.example/\u00a0").toString() << "https://my-clan.example/%C2%A0" << true;
+        QTest::newRow("no scheme") << "my-clan.example/forum"
+                                   << "Относительная ссылка «my-clan.example/forum»" << false;
+        QTest::newRow("the untouched prompt") << "Введите адрес сайта"
+                                              << "Относительная ссылка «Введите адрес сайта»" << false;
+        QTest::newRow("scheme-relative") << "//my-clan.example/forum/"
+                                         << "https://my-clan.example/forum/" << false;
+        QTest::newRow("markup is text") << "<b>x</b>"
+                                        << "«<b>x</b>»" << false;
+    }
+
+    void theTooltipTellsWhereTheLinkGoes()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, hint);
+        QFETCH(bool, opens);
+        generate(site, QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(gameTracker), 10000);
+        const QPoint onBanner(20, 20);
+        QHelpEvent help(QEvent::ToolTip, onBanner, pane()->viewport()->mapToGlobal(onBanner));
+        QCoreApplication::sendEvent(pane()->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+        QVERIFY2(shown.contains(hint), qPrintable(shown));
+        QToolTip::hideText();
+        QTest::mouseClick(pane()->viewport(), Qt::LeftButton, {}, onBanner);
+        if (opens)
+            QTRY_COMPARE(m_opened.size(), 1);
+        else
+            QTest::qWait(300);
+        QCOMPARE(m_opened.size(), opens ? 1 : 0);
     }
 
     void aFileThatCannotBeReadShowsInThePane()

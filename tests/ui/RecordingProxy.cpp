@@ -112,6 +112,12 @@ void RecordingProxy::serve(QTcpSocket* socket)
                     : QString::fromLatin1(head.mid(host + 7, head.indexOf("\r\n", host + 2) - host - 7).trimmed()));
     m_requests << QString::fromLatin1(requestLine.value(1));
     emit requested(m_requests.back());
+    if (!m_pageAddress.isEmpty() && m_requests.back() == m_pageAddress) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+                      "Content-Length: "
+                      + QByteArray::number(m_page.size()) + "\r\n\r\n" + m_page);
+        return;
+    }
 
     const Answer now = m_answer == Answer::Redirect && m_requests.size() > m_locations.size() ? Answer::Image
                                                                                               : m_answer;

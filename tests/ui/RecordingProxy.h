@@ -30,6 +30,12 @@ public:
     void setDelay(int ms) { m_delayMs = ms; }
     // Serves these PNG bytes for every image request in place of imageBytes().
     void setImage(const QByteArray& png) { m_image = png; }
+    // Serves this HTML (UTF-8) for requests of this absolute address, as a web server would a page.
+    void setPage(const QString& address, const QByteArray& html)
+    {
+        m_pageAddress = address;
+        m_page = html;
+    }
     QStringList requests() const { return m_requests; }
     // The Host header of each request.
     QStringList hosts() const { return m_hosts; }
@@ -62,6 +68,8 @@ private:
 
     Answer m_answer = Answer::Image;
     QByteArray m_image;
+    QString m_pageAddress;
+    QByteArray m_page;
     QList<QByteArray> m_locations;
     int m_delayMs = 0;
     QStringList m_requests;
