@@ -6,7 +6,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
-#include <QHostAddress>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QSet>
@@ -17,6 +16,10 @@
 
 #include <chrono>
 #include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace korvane {
 namespace {
@@ -121,11 +124,11 @@ ImageNetwork& PreviewImages::network()
     // Made at the first image, not with the window: nothing of the network is on the path to the
     // first paint.
     if (!m_network)
-        m_network = std::make_unique<ImageNetwork>(this);
+        m_network = std::make_unique<ImageNetwork>();
     return *m_network;
 }
 
-void PreviewImages::setAddressRule(std::function<bool(const QHostAddress&)> isPublic)
+void PreviewImages::setAddressRule(std::function<bool(const HostAddress&)> isPublic)
 {
     m_isPublic = std::move(isPublic);
 }
@@ -134,13 +137,20 @@ void PreviewImages::stop()
 {
     if (m_budget)
         m_budget->ended = true;
+    if (m_images.empty())
+        return;
     m_images.clear();
+#ifdef __GLIBC__
+    // The frames just freed were decoded on another thread, whose arena glibc otherwise keeps
+    // whole, however little of it is in use.
+    malloc_trim(0);
+#endif
 }
 
 void PreviewImages::load(const QTextDocument& document)
 {
     stop();
-    m_budget = std::make_shared<DecodeBudget>(maxDocumentPixels);
+    m_budget = std::make_shared<DecodeBudget>(maxDocumentBytes);
     m_requested = 0;
     m_loading = 0;
     m_settleQueued = false;
@@ -204,7 +214,7 @@ void PreviewImages::decoded(Image& image, const DecodedImage& decoded)
     if (late) {
         // Its frames are not shown, so the document may decode their pixels elsewhere.
         for (const QImage& frame : decoded.frames)
-            m_budget->giveBack(qint64(frame.width()) * frame.height());
+            m_budget->giveBack(frameCost(frame));
     }
     if (image.state != State::Loading)
         return;

@@ -5,7 +5,7 @@ KORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages that building and running the window need on Debian 12 and 13: qt6-qpa-plugins and qt6-wayland
 # hold Qt's X11 and Wayland platform plugins.
-KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgumbo-dev
+KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgumbo-dev libcurl4-openssl-dev
                         qt6-qpa-plugins qt6-wayland libgl-dev fonts-liberation)
 
 # Packages that building the whole program for Windows and its installer need (with the static Qt for
