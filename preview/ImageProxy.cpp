@@ -71,10 +71,11 @@ QByteArray narrow(const wchar_t* text)
 
 bool bypassesProxy(const QByteArray& exceptions, const QUrl& address)
 {
-    QByteArray host = QUrl::toAce(address.host()).toLower();
+    const HostAddress literal = HostAddress::fromText(address.host());
+    QByteArray host = literal.family == HostAddress::Family::None ? QUrl::toAce(address.host()).toLower()
+                                                                  : address.host().toLatin1();
     if (host.endsWith('.'))
         host.chop(1);
-    const HostAddress literal = HostAddress::fromText(QString::fromLatin1(host));
     const int port = defaultPort(address);
     for (QByteArray entry : exceptions.split(',')) {
         entry = entry.trimmed().toLower();

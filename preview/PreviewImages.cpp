@@ -17,10 +17,6 @@
 #include <chrono>
 #include <mutex>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace korvane {
 namespace {
 
@@ -137,14 +133,7 @@ void PreviewImages::stop()
 {
     if (m_budget)
         m_budget->ended = true;
-    if (m_images.empty())
-        return;
     m_images.clear();
-#ifdef __GLIBC__
-    // The frames just freed were decoded on another thread, whose arena glibc otherwise keeps
-    // whole, however little of it is in use.
-    malloc_trim(0);
-#endif
 }
 
 void PreviewImages::load(const QTextDocument& document)
