@@ -8,6 +8,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <winhttp.h>
+
+#include <optional>
+#include <string>
 #endif
 
 namespace korvane {
@@ -64,6 +67,43 @@ QByteArray fromList(const QByteArray& list, const QByteArray& scheme)
 QByteArray narrow(const wchar_t* text)
 {
     return text ? QString::fromWCharArray(text).toUtf8() : QByteArray();
+}
+
+// The proxy that the settings' configuration script (at its address, or found on the network
+// where none is given) names for the address, as WinHTTP runs it: empty for none; nothing where
+// the script cannot be had or run.
+std::optional<QByteArray> fromScript(const QUrl& address, const wchar_t* script)
+{
+    // One session for the program, which keeps what it found and ran for the next image; and
+    // where detection found no script, it is not looked for again: each try may take seconds.
+    static const HINTERNET session = WinHttpOpen(L"Mozilla/5.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                                 WINHTTP_NO_PROXY_BYPASS, 0);
+    static bool nothingDetected = false;
+    if (!session || (!script && nothingDetected))
+        return {};
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    if (script) {
+        options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = script;
+    } else {
+        options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
+        options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    options.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_PROXY_INFO info{};
+    const std::wstring url = address.toString(QUrl::FullyEncoded).toStdWString();
+    std::optional<QByteArray> proxy;
+    if (WinHttpGetProxyForUrl(session, url.c_str(), &options, &info)) {
+        // A list of proxies to try in turn: the first serves.
+        proxy = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY
+                    ? fromList(narrow(info.lpszProxy).replace(' ', ';'), address.scheme().toLower().toLatin1())
+                    : QByteArray();
+        GlobalFree(info.lpszProxy);
+        GlobalFree(info.lpszProxyBypass);
+    } else if (!script && GetLastError() == ERROR_WINHTTP_AUTODETECTION_FAILED) {
+        nothingDetected = true;
+    }
+    return proxy;
 }
 #endif
 
@@ -131,8 +171,14 @@ QByteArray proxyFor(const QUrl& address)
         return {};
     const QByteArray list = narrow(settings.lpszProxy);
     QByteArray exceptions = narrow(settings.lpszProxyBypass);
+    std::optional<QByteArray> configured;
+    if (settings.fAutoDetect || settings.lpszAutoConfigUrl)
+        configured = fromScript(address, settings.lpszAutoConfigUrl);
     for (wchar_t* text : {settings.lpszProxy, settings.lpszProxyBypass, settings.lpszAutoConfigUrl})
         GlobalFree(text);
+    // What the configuration script says comes first; where it cannot be had, the settings below.
+    if (configured)
+        return *configured;
     // The settings separate their exceptions with semicolons or blanks; "<local>" stands for
     // names without a dot.
     exceptions.replace(';', ',').replace(' ', ',');
