@@ -151,7 +151,6 @@ struct ImageFetch::Private {
     qint64 headBytes = 0;
     int redirects = 0;
     curl_slist* headers = nullptr;
-    ImageFetch* owner = nullptr;
 
     void request(const QUrl& hop);
     void completed(CURLcode result);
@@ -211,7 +210,6 @@ ImageFetch::ImageFetch(ImageNetwork& network, const QUrl& address, Rules rules, 
     : m_d(std::make_unique<Private>(network.d(), address, std::move(rules), std::move(done)))
 {
     Private& d = *m_d;
-    d.owner = this;
     d.easy = network.d().multi ? curl_easy_init() : nullptr;
     if (!d.easy)
         return;
