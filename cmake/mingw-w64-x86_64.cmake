@@ -32,9 +32,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C++ runtime and winpthreads linked in: the programs run under Wine without their DLLs. No time of
-# the link in the PE header (ld's default puts one there): the same sources give the same program.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+# The C++ runtime and winpthreads linked in: the programs run under Wine without their DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Each build folder gets its own Wine prefix, so tests never touch the user's ~/.wine.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
