@@ -10,9 +10,11 @@ KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-d
 
 # Packages that building the whole program for Windows and its installer need (with the static Qt for
 # Windows, which scripts/build-qt-windows makes): MinGW-w64, the host's Qt tools, wixl for the installer,
-# advzip for the zip, Python for the notices of the third-party code in Qt and binutils to read the program.
+# advzip for the zip, Python for the notices and the bill of materials, binutils to read the program,
+# pkg-config to find the libraries built from Debian's sources, git for the commit's date, faketime and
+# msitools to give the installer that date and a package code of its own.
 KORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools libgtest-dev
-                          pkg-config python3 wixl advancecomp binutils)
+                          pkg-config python3 wixl advancecomp binutils git faketime msitools)
 
 # Installs what of "$@" is missing: with apt-get as root, otherwise names the one command to run.
 korvane_ensure_packages()

@@ -6,12 +6,14 @@ qt_attribution.json files, the licence files they name, and the list of source f
 build compiled) and writes, for every entry of which this build compiled something, its name,
 version, home page, licence and copyright, followed by the licence text. With LIBS_DIR, the prefix of
 the libraries that scripts/build-windows-libs built from Debian's source packages (the HTML5 parser,
-the image fetch, and those Qt is built on), those come first, each with Debian's copyright file.
+the image fetch, and those Qt is built on), and MAP, the program's link map, those of them that the
+program links come first, each with Debian's copyright file.
 
-Usage: notices.py ATTRIBUTIONS_DIR OUTPUT [LIBS_DIR]
+Usage: notices.py ATTRIBUTIONS_DIR OUTPUT [LIBS_DIR MAP]
 """
 import json
 import os
+import re
 import sys
 
 
@@ -53,13 +55,26 @@ def read(path):
         return f.read().strip()
 
 
-def library_entries(prefix):
-    """The libraries built from Debian's source packages (scripts/build-windows-libs), each in the form
-    of Qt's entries, its notice Debian's copyright file of the package."""
+def linked_archives(map_path):
+    """The names of the archives of which the link map shows a member taken."""
+    names = set()
+    with open(map_path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            found = re.match(r"^(\S+\.a)\(", line)
+            if found:
+                names.add(os.path.basename(os.path.realpath(found.group(1))))
+    return names
+
+
+def library_entries(prefix, linked):
+    """The libraries built from Debian's source packages (scripts/build-windows-libs) of which the
+    program links something, each in the form of Qt's entries, its notice Debian's copyright file."""
     entries = []
     sources = os.path.join(prefix, "sources")
     for package in sorted(os.listdir(sources)):
         folder = os.path.join(sources, package)
+        if not linked & set(lines_of(os.path.join(folder, "libraries"))):
+            continue
         entry = {
             "Name": read(os.path.join(folder, "name")),
             "Version": "%s (Debian's %s source package, version %s)"
@@ -108,7 +123,7 @@ def qt_source(root):
 
 def main():
     root, output = sys.argv[1], sys.argv[2]
-    libraries = library_entries(sys.argv[3]) if len(sys.argv) > 3 else []
+    libraries = library_entries(sys.argv[3], linked_archives(sys.argv[4])) if len(sys.argv) > 4 else []
     with open(os.path.join(root, "compiled-files.txt"), encoding="utf-8") as f:
         compiled = {line.strip() for line in f if line.strip()}
     found = []
