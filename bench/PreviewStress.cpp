@@ -3,7 +3,8 @@
 // images come from the tests' recording proxy on 127.0.0.1, reached as the desktop's proxy.
 // Prints one line of figures; run it under `timeout`, as a case may not end.
 //
-// korvane_preview_stress animated | nested N | images N | payload FILE | slow | jpeg SCANS | png | ico | gif
+// korvane_preview_stress animated | nested N | images N | payload FILE | slow | jpeg SCANS | png | ico | gif FILE
+//                        | head line|lines|interim | frames N
 #include "../tests/ui/RecordingProxy.h"
 
 #include "app/Application.h"
@@ -96,6 +97,30 @@ int main(int argc, char** argv)
         pane->viewport()->grab();
         return clock.elapsed();
     };
+    // The peak memory counted from here on.
+    const auto resetPeak = [] {
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+    };
+    // Runs the loop until the spy has a signal or the clock reaches the limit.
+    const auto waitFor = [](QSignalSpy& spy, const QElapsedTimer& clock, qint64 limitMs) {
+        while (spy.isEmpty() && clock.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    };
+    QSignalSpy settledOnce(pane->findChild<korvane::PreviewImages*>(), &korvane::PreviewImages::settled);
+    // Generates with the site's text from a new peak and waits at most limitMs for its images to
+    // settle: the resident memory before, and the time taken.
+    const auto measuredGenerate = [&](const QString& site, qint64 limitMs) {
+        settledOnce.clear();
+        resetPeak();
+        const double before = memoryMib("VmRSS");
+        QElapsedTimer clock;
+        clock.start();
+        generate(site);
+        waitFor(settledOnce, clock, limitMs);
+        return std::pair{before, clock.elapsed()};
+    };
     const auto cpuOver = [](int ms) {
         const double start = cpuSeconds();
         QTest::qWait(ms);
@@ -130,10 +155,7 @@ int main(int argc, char** argv)
         QFile payload(args.value(1));
         payload.open(QIODevice::ReadOnly);
         const QString text = QString::fromUtf8(payload.readAll());
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        refs.close();
+        resetPeak();
         const qint64 painted = timedGenerate(text);
         std::printf("payload %s: click to painted %lld ms, peak resident %.0f MiB\n", qPrintable(args.value(1)),
                     painted, memoryMib("VmHWM"));
@@ -150,6 +172,42 @@ int main(int argc, char** argv)
             QTest::qWait(100);
         std::printf("slow: transfer %s after %lld ms\n", proxy.openConnections() ? "still open" : "ended",
                     clock.elapsed());
+    } else if (what == QLatin1String("head")) {
+        // A response head without end, then the next Generate with a plain banner.
+        const QString kind = args.value(1);
+        proxy.setAnswer(kind == QLatin1String("interim") ? RecordingProxy::Answer::EndlessInterim
+                        : kind == QLatin1String("lines") ? RecordingProxy::Answer::EndlessHeaders
+                                                         : RecordingProxy::Answer::EndlessHeader);
+        const auto [before, ended] = measuredGenerate(QStringLiteral("index.html"), 40000);
+        const double peak = memoryMib("VmHWM");
+        proxy.setAnswer(RecordingProxy::Answer::Image);
+        QElapsedTimer clock;
+        clock.start();
+        settledOnce.clear();
+        generate(QStringLiteral("index.html"), 2);
+        waitFor(settledOnce, clock, 40000);
+        std::printf("head %s: missing after %lld ms; resident %.0f MiB before, peak %.0f MiB; the next Generate's "
+                    "banner %s after %lld ms\n",
+                    qPrintable(kind), ended, before, peak,
+                    settledOnce.isEmpty() || !settledOnce.first().value(0).toInt() ? "missing" : "shown",
+                    clock.elapsed());
+    } else if (what == QLatin1String("frames")) {
+        // Sixteen GIFs of that many 1 x 1 frames, then the next Generate with a plain banner.
+        proxy.setImage(RecordingProxy::gifOfFrames(count));
+        QString many = QStringLiteral("x\">");
+        for (int i = 0; i < 16; ++i)
+            many += QStringLiteral("<img src=\"http://host%1.example.org/i.gif\">").arg(i);
+        const auto [before, shownAfter] = measuredGenerate(many, 120000);
+        QTest::qWait(3000);
+        const double peak = memoryMib("VmHWM");
+        const double held = memoryMib("VmRSS");
+        proxy.setImage({});
+        measuredGenerate(QStringLiteral("index.html"), 120000);
+        QTest::qWait(3000);
+        std::printf("frames %d: 16 GIFs of %lld bytes settled after %lld ms; resident %.0f MiB before, peak %.0f "
+                    "MiB, %.0f MiB while shown, %.0f MiB after the next Generate\n",
+                    count, qlonglong(RecordingProxy::gifOfFrames(count).size()), shownAfter, before, peak, held,
+                    memoryMib("VmRSS"));
     } else if (what == QLatin1String("jpeg")) {
         // One 4096 x 4096 progressive JPEG of that many scans: from the click to the image shown
         // or missing, and the peak memory meanwhile.
@@ -158,17 +216,13 @@ int main(int argc, char** argv)
         const QByteArray bytes = RecordingProxy::progressiveJpegOf(picture, count);
         picture = QImage();
         proxy.setImage(bytes);
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        refs.close();
+        resetPeak();
         const double before = memoryMib("VmRSS");
         QSignalSpy settled(pane->findChild<korvane::PreviewImages*>(), &korvane::PreviewImages::settled);
         QElapsedTimer clock;
         clock.start();
         generate(QStringLiteral("index.html"));
-        while (settled.isEmpty() && clock.elapsed() < 600000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        waitFor(settled, clock, 600000);
         const QVariantList counts = settled.value(0);
         std::printf("jpeg of %d scans, %lld bytes: %s after %lld ms; resident %.0f MiB before, peak %.0f MiB\n", count,
                     qlonglong(bytes.size()),
@@ -197,10 +251,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 16; ++i)
             many += QStringLiteral("<img src=\"http://host%1.example.org/i\" width=\"10\" height=\"10\">").arg(i);
         // The peak from here on, not that of making the images.
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        refs.close();
+        resetPeak();
         const double before = memoryMib("VmRSS");
         StallWatch stalls;
         generate(many);

@@ -1,23 +1,8 @@
-# Gumbo::Gumbo, the HTML5 parser the preview reads the result file with: Debian's libgumbo-dev, or, for
-# a cross build, Debian's gumbo-parser source compiled here (KORVANE_GUMBO_SOURCE_DIR).
+# Gumbo::Gumbo, the HTML5 parser the preview reads the result file with, through pkg-config: Debian's
+# libgumbo-dev, or for Windows the static one built from Debian's source (scripts/build-windows-libs).
 if(TARGET Gumbo::Gumbo)
     return()
 endif()
-set(KORVANE_GUMBO_SOURCE_DIR "" CACHE PATH "Build the HTML5 parser from this gumbo-parser source instead of using the installed one")
-if(KORVANE_GUMBO_SOURCE_DIR)
-    enable_language(C)
-    file(GLOB gumbo_sources CONFIGURE_DEPENDS ${KORVANE_GUMBO_SOURCE_DIR}/src/*.c)
-    if(NOT gumbo_sources)
-        message(FATAL_ERROR "No gumbo sources in ${KORVANE_GUMBO_SOURCE_DIR}/src")
-    endif()
-    add_library(korvane_gumbo STATIC ${gumbo_sources})
-    target_include_directories(korvane_gumbo SYSTEM PUBLIC ${KORVANE_GUMBO_SOURCE_DIR}/src)
-    # Third-party C, built as its makers build it: our warnings are for our code.
-    set_target_properties(korvane_gumbo PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)
-    target_compile_options(korvane_gumbo PRIVATE -w)
-    add_library(Gumbo::Gumbo ALIAS korvane_gumbo)
-else()
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(gumbo REQUIRED IMPORTED_TARGET GLOBAL gumbo)
-    add_library(Gumbo::Gumbo ALIAS PkgConfig::gumbo)
-endif()
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(gumbo REQUIRED IMPORTED_TARGET GLOBAL gumbo)
+add_library(Gumbo::Gumbo ALIAS PkgConfig::gumbo)

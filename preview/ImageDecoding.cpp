@@ -43,13 +43,30 @@ private:
 
 } // namespace
 
-bool DecodeBudget::take(qint64 pixels)
+qint64 frameCost(const QImage& frame)
 {
+    return frame.sizeInBytes() + frameOverhead;
+}
+
+qint64 frameCost(const QSize& size)
+{
+    return pixelsOf(size) * 4 + frameOverhead;
+}
+
+bool DecodeBudget::take(qint64 cost)
+{
+    int frames = framesLeft.load();
+    do {
+        if (frames < 1)
+            return false;
+    } while (!framesLeft.compare_exchange_weak(frames, frames - 1));
     qint64 now = left.load();
     do {
-        if (now < pixels)
+        if (now < cost) {
+            ++framesLeft;
             return false;
-    } while (!left.compare_exchange_weak(now, now - pixels));
+        }
+    } while (!left.compare_exchange_weak(now, now - cost));
     return true;
 }
 
@@ -105,33 +122,36 @@ DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget
     const qint64 headerPixels = pixelsOf(reader.size());
     if (headerPixels > maxPixels)
         return refuse("larger than an image may be");
-    if (headerPixels > budget.left)
+    const qint64 headerCost = frameCost(reader.size());
+    if (headerCost > budget.left || budget.framesLeft < 1)
         return refuse("beyond what the document may still decode");
     const int count = reader.supportsAnimation() ? std::max(reader.imageCount(), 1) : 1;
-    // An animation whose frames, as its header tells, do not all fit shows its first alone.
-    const int wanted = headerPixels > 0 && headerPixels * count > budget.left ? 1 : count;
+    // An animation whose frames, as its header tells, are too many or do not all fit shows its
+    // first alone.
+    const bool allFit = count <= maxImageFrames && count <= budget.framesLeft
+                        && (headerPixels == 0 || headerCost * count <= budget.left);
+    const int wanted = allFit ? count : 1;
     DecodedImage image;
-    qint64 taken = 0;
     while (image.frames.size() < wanted && !buffer.stopped()) {
         QImage frame = reader.read();
-        const qint64 pixels = pixelsOf(frame.size());
-        if (frame.isNull() || pixels > maxPixels || !budget.take(pixels))
+        const qint64 cost = frameCost(frame);
+        if (frame.isNull() || pixelsOf(frame.size()) > maxPixels || !budget.take(cost))
             break;
-        taken += pixels;
         image.frames << std::move(frame);
         image.delays << frameDelay(reader.nextImageDelay());
     }
     if (buffer.stopped() || image.frames.isEmpty()) {
-        budget.giveBack(taken);
+        for (const QImage& frame : image.frames)
+            budget.giveBack(frameCost(frame));
         return refuse(buffer.stopped() ? "stopped while decoding" : "nothing decoded within the bounds");
     }
     if (image.frames.size() < count) {
         // Not all frames fit: the first stands for them.
         for (qsizetype i = 1; i < image.frames.size(); ++i)
-            budget.giveBack(pixelsOf(image.frames[i].size()));
+            budget.giveBack(frameCost(image.frames[i]));
         image.frames.resize(1);
         image.delays.resize(1);
-        image.refused = QStringLiteral("frames beyond what the document may decode");
+        image.refused = QStringLiteral("frames beyond what an image or the document may decode");
         return image;
     }
     image.loops = image.frames.size() > 1 ? reader.loopCount() : 0;

@@ -11,19 +11,36 @@ class QByteArray;
 
 namespace korvane {
 
-// What one load of the preview may still decode, in pixels of all its images' frames, and
-// whether the load is over. Shared by the decoding thread and the window.
+// At most this many frames in one image, and in all of a document's images together: a banner
+// animates with a few dozen, and each frame costs what it holds and frameOverhead more.
+inline constexpr int maxImageFrames = 1024;
+inline constexpr int maxDocumentFrames = 4096;
+inline constexpr qint64 frameOverhead = 256;
+
+// What a decoded frame costs in memory: its pixels, its image's own data and the allocator's.
+qint64 frameCost(const QImage& frame);
+// The same for a frame of this size at 32 bits a pixel, as most of the readers decode.
+qint64 frameCost(const QSize& size);
+
+// What one load of the preview may still decode, in bytes (frameCost) and in frames of all its
+// images, and whether the load is over. Shared by the decoding thread and the window.
 struct DecodeBudget {
-    explicit DecodeBudget(qint64 pixels)
-        : left(pixels)
+    explicit DecodeBudget(qint64 bytes, int frames = maxDocumentFrames)
+        : left(bytes)
+        , framesLeft(frames)
     {
     }
 
-    // Takes the pixels if that many are left.
-    bool take(qint64 pixels);
-    void giveBack(qint64 pixels) { left += pixels; }
+    // Takes one frame of this cost if both are left.
+    bool take(qint64 cost);
+    void giveBack(qint64 cost)
+    {
+        left += cost;
+        ++framesLeft;
+    }
 
     std::atomic<qint64> left;
+    std::atomic<int> framesLeft;
     std::atomic<bool> ended{false};
 };
 
@@ -47,8 +64,8 @@ inline constexpr int maxJpegScans = 32;
 // the bytes are no JPEG.
 int jpegScans(const QByteArray& bytes);
 
-// The frames of an image, each at most maxPixels as decoded, whatever its header says, and
-// taken from the budget. Returns early, with nothing, once the budget's load has ended or the
+// The frames of an image, at most maxImageFrames, each at most maxPixels as decoded, whatever its
+// header says, and taken from the budget. Returns early, with nothing, once the budget's load has ended or the
 // deadline has passed, also in the middle of an image.
 DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget& budget,
                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));

@@ -1,210 +1,318 @@
 #include "ImageFetch.h"
 #include "ImageAddress.h"
+#include "ImageProxy.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#if QT_CONFIG(ssl)
-#include <QSslConfiguration>
+#include <QDeadlineTimer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
+#include <netinet/in.h>
+#include <sys/socket.h>
 #endif
 
-#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
 
 namespace korvane {
 namespace {
 
-bool isRedirect(int status)
+bool isRedirect(long status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-QNetworkRequest imageRequest(const QUrl& address)
+HostAddress hostAddressOf(const curl_sockaddr& address)
 {
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Every hop is checked here before it is asked for.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Accept", "image/png,image/gif,image/jpeg,image/*;q=0.8");
-    // HTTP/1.1 alone, direct or through a proxy: HTTP/2 would name a host resolved here by the
-    // address connected to, and its multiplexing is of no use to a few images.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-#if QT_CONFIG(ssl)
-    if (address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
-        QSslConfiguration tls = request.sslConfiguration();
-        tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
-        request.setSslConfiguration(tls);
+    HostAddress host;
+    if (address.family == AF_INET) {
+        sockaddr_in ipv4;
+        std::memcpy(&ipv4, &address.addr, sizeof ipv4);
+        host.family = HostAddress::Family::IPv4;
+        std::memcpy(host.bytes.data(), &ipv4.sin_addr, 4);
+    } else if (address.family == AF_INET6) {
+        sockaddr_in6 ipv6;
+        std::memcpy(&ipv6, &address.addr, sizeof ipv6);
+        host.family = HostAddress::Family::IPv6;
+        std::memcpy(host.bytes.data(), &ipv6.sin6_addr, 16);
     }
-#endif
-    return request;
-}
-
-// Of a host's addresses, the one to connect to: IPv4 first, as most networks reach it.
-QHostAddress preferred(const QList<QHostAddress>& addresses)
-{
-    const auto v4 = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
-        return address.protocol() == QAbstractSocket::IPv4Protocol;
-    });
-    return v4 != addresses.end() ? *v4 : addresses.first();
+    return host;
 }
 
 } // namespace
 
-QNetworkProxy systemProxyFor(const QUrl& address)
-{
-    // As QNetworkAccessManager picks from the list: for plain http the first caching HTTP proxy
-    // or tunnel, for https the first tunnel; "no proxy" counts as a tunnel.
-    const bool encrypted = address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    for (const QNetworkProxy& proxy : QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(address))) {
-        const bool httpProxy = proxy.type() == QNetworkProxy::HttpProxy
-                               || proxy.type() == QNetworkProxy::HttpCachingProxy;
-        if ((!encrypted && proxy.isCachingProxy() && httpProxy) || proxy.isTransparentProxy())
-            return proxy;
+struct ImageNetwork::Private {
+    Private()
+    {
+        // Once for the program, before any other use, and never undone: the process ends with it.
+        static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        multi = initialised ? curl_multi_init() : nullptr;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+        if (!multi)
+            return;
+        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Private::watchSocket);
+        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Private::setTimer);
+        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     }
-    return QNetworkProxy(QNetworkProxy::DefaultProxy);
-}
 
-ImageNetwork::ImageNetwork(QObject* owner)
-    : m_owner(owner)
-{
-}
-
-QNetworkAccessManager* ImageNetwork::make(const QNetworkProxy& proxy)
-{
-    auto* network = new QNetworkAccessManager(m_owner);
-    network->setProxy(proxy);
-    // Nothing of a banner is kept: every Generate shows it live.
-    network->setCache(nullptr);
-    return network;
-}
-
-QNetworkAccessManager* ImageNetwork::direct()
-{
-    if (!m_direct)
-        m_direct = make(QNetworkProxy(QNetworkProxy::NoProxy));
-    return m_direct;
-}
-
-QNetworkAccessManager* ImageNetwork::through(const QNetworkProxy& proxy)
-{
-    for (const auto& [known, network] : std::as_const(m_proxied)) {
-        if (known == proxy)
-            return network;
+    ~Private()
+    {
+        for (auto& [socket, watch] : watches)
+            unwatch(watch);
+        if (multi)
+            curl_multi_cleanup(multi);
     }
-    m_proxied.append({proxy, make(proxy)});
-    return m_proxied.back().second;
+
+    struct Watch {
+        QSocketNotifier* read = nullptr;
+        QSocketNotifier* write = nullptr;
+    };
+
+    static void unwatch(Watch& watch)
+    {
+        // Possibly from within the notifier's own signal: it goes once the loop runs on.
+        for (QSocketNotifier* notifier : {watch.read, watch.write}) {
+            if (notifier) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+            }
+        }
+        watch = {};
+    }
+
+    static int watchSocket(CURL*, curl_socket_t socket, int what, void* self, void*)
+    {
+        auto& d = *static_cast<Private*>(self);
+        if (what == CURL_POLL_REMOVE) {
+            if (const auto found = d.watches.find(socket); found != d.watches.end()) {
+                unwatch(found->second);
+                d.watches.erase(found);
+            }
+            return 0;
+        }
+        Watch& watch = d.watches[socket];
+        const auto notifier = [&](QSocketNotifier*& made, QSocketNotifier::Type type, int event) {
+            if (!made) {
+                made = new QSocketNotifier(qintptr(socket), type);
+                QObject::connect(made, &QSocketNotifier::activated, [&d, socket, event] { d.act(socket, event); });
+            }
+            return made;
+        };
+        notifier(watch.read, QSocketNotifier::Read, CURL_CSELECT_IN)->setEnabled(what & CURL_POLL_IN);
+        notifier(watch.write, QSocketNotifier::Write, CURL_CSELECT_OUT)->setEnabled(what & CURL_POLL_OUT);
+        return 0;
+    }
+
+    static int setTimer(CURLM*, long ms, void* self)
+    {
+        auto& d = *static_cast<Private*>(self);
+        if (ms < 0)
+            d.timer.stop();
+        else
+            d.timer.start(int(ms));
+        return 0;
+    }
+
+    void act(curl_socket_t socket, int events);
+
+    CURLM* multi = nullptr;
+    QTimer timer;
+    std::map<curl_socket_t, Watch> watches;
+};
+
+struct ImageFetch::Private {
+    Private(ImageNetwork::Private& to, const QUrl& first, Rules given, Done then)
+        : network(to)
+        , address(first)
+        , rules(std::move(given))
+        , done(std::move(then))
+    {
+    }
+
+    ImageNetwork::Private& network;
+    QUrl address;
+    Rules rules;
+    Done done;
+    CURL* easy = nullptr;
+    bool added = false;
+    // Whether the hop under way goes to its host directly, which is then checked at connect.
+    bool direct = false;
+    QDeadlineTimer deadline;
+    QByteArray url;
+    QByteArray proxy;
+    QByteArray bytes;
+    qint64 headBytes = 0;
+    int redirects = 0;
+    curl_slist* headers = nullptr;
+
+    void request(const QUrl& hop);
+    void completed(CURLcode result);
+    void finish(bool ok);
+    void detach();
+
+    static size_t body(char* data, size_t size, size_t count, void* self)
+    {
+        auto& d = *static_cast<Private*>(self);
+        const size_t length = size * count;
+        if (d.bytes.size() + qint64(length) > d.rules.maxBytes)
+            return 0; // ends the transfer
+        d.bytes.append(data, qsizetype(length));
+        return length;
+    }
+
+    static size_t head(char*, size_t size, size_t count, void* self)
+    {
+        auto& d = *static_cast<Private*>(self);
+        const size_t length = size * count;
+        d.headBytes += qint64(length);
+        return d.headBytes > maxHeadBytes ? 0 : length;
+    }
+
+    static curl_socket_t openSocket(void* self, curlsocktype purpose, curl_sockaddr* address)
+    {
+        const auto& d = *static_cast<const Private*>(self);
+        if (purpose == CURLSOCKTYPE_IPCXN && d.direct && !d.rules.isPublic(hostAddressOf(*address)))
+            return CURL_SOCKET_BAD;
+        return socket(address->family, address->socktype, address->protocol);
+    }
+};
+
+void ImageNetwork::Private::act(curl_socket_t socket, int events)
+{
+    int running = 0;
+    curl_multi_socket_action(multi, socket, events, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        ImageFetch::Private* fetch = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &fetch);
+        // May end other fetches, whose messages go with them.
+        fetch->completed(message->data.result);
+    }
 }
+
+ImageNetwork::ImageNetwork()
+    : m_d(std::make_unique<Private>())
+{
+}
+
+ImageNetwork::~ImageNetwork() = default;
 
 ImageFetch::ImageFetch(ImageNetwork& network, const QUrl& address, Rules rules, Done done)
-    : m_network(network)
-    , m_address(address)
-    , m_rules(std::move(rules))
-    , m_done(std::move(done))
+    : m_d(std::make_unique<Private>(network.d(), address, std::move(rules), std::move(done)))
 {
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] { finish(false); });
+    Private& d = *m_d;
+    d.easy = network.d().multi ? curl_easy_init() : nullptr;
+    if (!d.easy)
+        return;
+    CURL* const easy = d.easy;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &d);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Ending a fetch never waits for the lookup of its name.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Redirects are followed hop by hop here, each with its own proxy and check.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // HTTP/1.1 alone, direct or through a proxy: HTTP/2's multiplexing is of no use to a few images.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(d.rules.maxBytes));
+    // Every encoding libcurl knows, decoded before the body is counted.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_NETRC, long(CURL_NETRC_IGNORED));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0");
+#ifdef _WIN32
+    // As browsers do: a revocation server out of reach is no reason to refuse a certificate.
+    curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#endif
+    d.headers = curl_slist_append(d.headers, "Accept: image/png,image/gif,image/jpeg,image/*;q=0.8");
+    // Nothing of a banner is kept, not even by a caching proxy: every Generate shows it live.
+    d.headers = curl_slist_append(d.headers, "Cache-Control: no-cache");
+    d.headers = curl_slist_append(d.headers, "Pragma: no-cache");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, d.headers);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Private::body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &d);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Private::head);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &d);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Private::openSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &d);
 }
 
 ImageFetch::~ImageFetch()
 {
-    stop();
+    m_d->detach();
+    if (m_d->easy)
+        curl_easy_cleanup(m_d->easy);
+    curl_slist_free_all(m_d->headers);
 }
 
 void ImageFetch::start()
 {
-    m_deadline.start(m_rules.deadlineMs);
+    m_d->deadline.setRemainingTime(m_d->rules.deadlineMs);
     // Never answers from here: the caller may not be ready for it yet.
-    QTimer::singleShot(0, this, [this] { request(m_address); });
+    QTimer::singleShot(0, this, [this] { m_d->request(m_d->address); });
 }
 
-void ImageFetch::request(const QUrl& address)
+void ImageFetch::Private::request(const QUrl& hop)
 {
-    m_address = address;
-    m_bytes.clear();
-    if (!isFetchableImageAddress(address))
+    address = hop;
+    bytes.clear();
+    headBytes = 0;
+    const qint64 left = deadline.remainingTime();
+    if (!easy || !isFetchableImageAddress(hop) || left <= 0)
         return finish(false);
-    const QNetworkProxy proxy = systemProxyFor(address);
-    if (proxy.type() == QNetworkProxy::DefaultProxy)
+    proxy = proxyFor(hop);
+    direct = proxy.isEmpty();
+    // No credentials, whatever the address says.
+    url = hop.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    // An empty proxy is none, whatever the environment says.
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(left));
+    added = curl_multi_add_handle(network.multi, easy) == CURLM_OK;
+    if (!added)
+        finish(false);
+}
+
+void ImageFetch::Private::completed(CURLcode result)
+{
+    detach();
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (result != CURLE_OK)
         return finish(false);
-    if (proxy.type() != QNetworkProxy::NoProxy)
-        return send(m_network.through(proxy), imageRequest(address));
-    // An address given as such has passed the address rules already.
-    if (QHostAddress literal; literal.setAddress(address.host()))
-        return send(m_network.direct(), imageRequest(address));
-    m_lookup = QHostInfo::lookupHost(address.host(), this, [this](const QHostInfo& info) { resolved(info); });
-}
-
-void ImageFetch::resolved(const QHostInfo& info)
-{
-    m_lookup = -1;
-    const QList<QHostAddress> addresses = info.addresses();
-    if (info.error() != QHostInfo::NoError || addresses.isEmpty()
-        || !std::all_of(addresses.begin(), addresses.end(), m_rules.isPublic))
-        return finish(false);
-
-    // To the address checked, by the name asked for.
-    QUrl checked = m_address;
-    checked.setHost(preferred(addresses).toString());
-    QNetworkRequest request = imageRequest(checked);
-    QByteArray host = QUrl::toAce(m_address.host());
-    if (m_address.port() != -1)
-        host += ':' + QByteArray::number(m_address.port());
-    request.setRawHeader("Host", host);
-    request.setPeerVerifyName(m_address.host());
-    send(m_network.direct(), request);
-}
-
-void ImageFetch::send(QNetworkAccessManager* network, const QNetworkRequest& request)
-{
-    m_reply = network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-        m_bytes += m_reply->readAll();
-        if (m_bytes.size() > m_rules.maxBytes)
-            finish(false);
-    });
-    connect(m_reply, &QNetworkReply::finished, this, &ImageFetch::arrived);
-}
-
-void ImageFetch::arrived()
-{
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
-    reply->deleteLater();
-    if (reply->isOpen())
-        m_bytes += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray location = reply->rawHeader("Location");
-    if (isRedirect(status) && !location.isEmpty()) {
-        if (++m_redirects > m_rules.maxRedirects)
+    const char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (isRedirect(status) && location) {
+        if (++redirects > rules.maxRedirects)
             return finish(false);
-        // Relative to the address asked for by name, not to the one connected to.
-        return request(m_address.resolved(QUrl::fromEncoded(location)));
+        return request(QUrl::fromEncoded(QByteArray(location)));
     }
-    finish(reply->error() == QNetworkReply::NoError && m_bytes.size() <= m_rules.maxBytes);
+    finish(status >= 200 && status < 300);
 }
 
-void ImageFetch::stop()
+void ImageFetch::Private::detach()
 {
-    m_deadline.stop();
-    if (m_lookup >= 0)
-        QHostInfo::abortHostLookup(std::exchange(m_lookup, -1));
-    if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    if (std::exchange(added, false))
+        curl_multi_remove_handle(network.multi, easy);
 }
 
-void ImageFetch::finish(bool ok)
+void ImageFetch::Private::finish(bool ok)
 {
-    stop();
-    if (!m_done)
+    detach();
+    if (!done)
         return;
     // The last thing done here: whoever is told may end this fetch.
-    const Done done = std::exchange(m_done, {});
-    done(ok ? std::exchange(m_bytes, {}) : QByteArray(), ok);
+    const Done told = std::exchange(done, {});
+    told(ok ? std::exchange(bytes, {}) : QByteArray(), ok);
 }
 
 } // namespace korvane

@@ -7,7 +7,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
-#include <QHostAddress>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QSet>
@@ -122,11 +121,11 @@ ImageNetwork& PreviewImages::network()
     // Made at the first image, not with the window: nothing of the network is on the path to the
     // first paint.
     if (!m_network)
-        m_network = std::make_unique<ImageNetwork>(this);
+        m_network = std::make_unique<ImageNetwork>();
     return *m_network;
 }
 
-void PreviewImages::setAddressRule(std::function<bool(const QHostAddress&)> isPublic)
+void PreviewImages::setAddressRule(std::function<bool(const HostAddress&)> isPublic)
 {
     m_isPublic = std::move(isPublic);
 }
@@ -141,7 +140,7 @@ void PreviewImages::stop()
 void PreviewImages::load(const QTextDocument& document, const QStringList& unshown)
 {
     stop();
-    m_budget = std::make_shared<DecodeBudget>(maxDocumentPixels);
+    m_budget = std::make_shared<DecodeBudget>(maxDocumentBytes);
     m_requested = 0;
     m_loading = 0;
     m_settleQueued = false;
@@ -214,7 +213,7 @@ void PreviewImages::decoded(Image& image, const DecodedImage& decoded)
     if (late) {
         // Its frames are not shown, so the document may decode their pixels elsewhere.
         for (const QImage& frame : decoded.frames)
-            m_budget->giveBack(qint64(frame.width()) * frame.height());
+            m_budget->giveBack(frameCost(frame));
     }
     if (image.state != State::Loading)
         return;

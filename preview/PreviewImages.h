@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageDecoding.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSizeF>
@@ -10,14 +12,12 @@
 #include <map>
 #include <memory>
 
-class QHostAddress;
 class QTextDocument;
 
 namespace korvane {
 
 class ImageNetwork;
-struct DecodeBudget;
-struct DecodedImage;
+struct HostAddress;
 
 // The images of the document shown in the preview: fetched from the network when the document is
 // loaded, decoded away from the window's thread, drawn when they arrive, animated when they are
@@ -28,8 +28,9 @@ struct DecodedImage;
 // images from global addresses are fetched (see ImageFetch), at most maxImages a document, each
 // at most maxBytes and shown within deadlineMs from its first request to its last frame decoded.
 // An image's frames are decoded only while each stays within maxPixels and all the document's
-// frames together within maxDocumentPixels, whatever its header says, and a JPEG only with at
-// most maxJpegScans scans. Anything else shows as a missing image. A new load ends everything of
+// frames together within maxDocumentBytes as they cost in memory (frameCost), at most
+// maxImageFrames an image and maxDocumentFrames a document, whatever its header says, and a JPEG
+// only with at most maxJpegScans scans. Anything else shows as a missing image. A new load ends everything of
 // the one before: its fetches, decoding and animations. Decoding runs on a thread of its own that
 // nobody waits for: neither a new load nor the end of this object or of the process.
 class PreviewImages : public QObject, public QTextObjectInterface {
@@ -41,7 +42,8 @@ public:
     static constexpr qint64 maxBytes = 4 * 1024 * 1024;
     // 64 MiB at 32 bits a pixel; a banner has about 50,000.
     static constexpr qint64 maxPixels = 4096 * 4096;
-    static constexpr qint64 maxDocumentPixels = maxPixels;
+    // The largest image's pixels at 32 bits, and what the most frames cost beyond their pixels.
+    static constexpr qint64 maxDocumentBytes = maxPixels * 4 + maxDocumentFrames * frameOverhead;
     static constexpr int deadlineMs = 30000;
     static constexpr int maxRedirects = 5;
 
@@ -73,7 +75,7 @@ public:
     // For tests, which cannot wait 30 s or serve from a public address: a shorter deadline, and
     // which addresses a host name may resolve to (public ones unless told otherwise).
     void setDeadline(int ms) { m_deadlineMs = ms; }
-    void setAddressRule(std::function<bool(const QHostAddress&)> isPublic);
+    void setAddressRule(std::function<bool(const HostAddress&)> isPublic);
 
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
@@ -101,7 +103,7 @@ private:
     void stop();
 
     std::unique_ptr<ImageNetwork> m_network;
-    std::function<bool(const QHostAddress&)> m_isPublic;
+    std::function<bool(const HostAddress&)> m_isPublic;
     int m_deadlineMs = deadlineMs;
     // By the image's name as the document gives it.
     std::map<QString, std::unique_ptr<Image>> m_images;

@@ -5,14 +5,16 @@ KORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Packages that building and running the window need on Debian 12 and 13: qt6-qpa-plugins and qt6-wayland
 # hold Qt's X11 and Wayland platform plugins.
-KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgumbo-dev
+KORVANE_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgumbo-dev libcurl4-openssl-dev
                         qt6-qpa-plugins qt6-wayland libgl-dev fonts-liberation)
 
 # Packages that building the whole program for Windows and its installer need (with the static Qt for
 # Windows, which scripts/build-qt-windows makes): MinGW-w64, the host's Qt tools, wixl for the installer,
-# advzip for the zip, Python for the notices of the third-party code in Qt and binutils to read the program.
+# advzip for the zip, Python for the notices and the bill of materials, binutils to read the program,
+# pkg-config to find the libraries built from Debian's sources, git for the commit's date, faketime and
+# msitools to give the installer that date and a package code of its own.
 KORVANE_WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools libgtest-dev
-                          python3 wixl advancecomp binutils)
+                          pkg-config python3 wixl advancecomp binutils git faketime msitools)
 
 # Installs what of "$@" is missing: with apt-get as root, otherwise names the one command to run.
 korvane_ensure_packages()
@@ -216,11 +218,11 @@ korvane_link_build()
 }
 
 # Makes ready what the windows-app preset builds against, each kept in the cache outside the checkout
-# and linked into build/: the static Qt for Windows (made the first time, about 20 minutes on two cores) and the
-# source of the HTML5 parser (fetched the first time).
+# and linked into build/: the static libraries from Debian's sources (a minute the first time) and the
+# static Qt for Windows built on them (about 20 minutes on two cores the first time).
 korvane_windows_libraries()
 {
-    "$KORVANE_ROOT/scripts/build-qt-windows" >/dev/null && "$KORVANE_ROOT/scripts/gumbo-source" >/dev/null
+    "$KORVANE_ROOT/scripts/build-windows-libs" >/dev/null && "$KORVANE_ROOT/scripts/build-qt-windows" >/dev/null
 }
 
 # With KORVANE_CCACHE_DIR set (CI sets it to a folder of its cache), new build folders compile through

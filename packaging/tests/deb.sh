@@ -46,7 +46,7 @@ unpacked=$out/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 needed=$(objdump -p "$unpacked/usr/bin/korvane" | awk '$1 == "NEEDED" { print $2 }')
 resolved=$(ldd "$unpacked/usr/bin/korvane")
-for lib in libQt6Widgets.so.6 libQt6Network.so.6 libQt6Core.so.6 libc.so.6 libstdc++.so.6; do
+for lib in libQt6Widgets.so.6 libcurl.so.4 libQt6Core.so.6 libc.so.6 libstdc++.so.6; do
     grep -qx "$lib" <<<"$needed" || { echo "FAIL: the program does not link $lib"; fail=1; }
 done
 for lib in $needed; do

@@ -4,13 +4,16 @@
 Reads the attribution data that scripts/build-qt-windows keeps beside that Qt (Qt's own
 qt_attribution.json files, the licence files they name, and the list of source files and headers the
 build compiled) and writes, for every entry of which this build compiled something, its name,
-version, home page, licence and copyright, followed by the licence text. With GUMBO_DIR, the source
-that scripts/gumbo-source fetched, the HTML5 parser compiled into the program comes first.
+version, home page, licence and copyright, followed by the licence text. With LIBS_DIR, the prefix of
+the libraries that scripts/build-windows-libs built from Debian's source packages (the HTML5 parser,
+the image fetch, and those Qt is built on), and MAP, the program's link map, those of them that the
+program links come first, each with Debian's copyright file.
 
-Usage: notices.py ATTRIBUTIONS_DIR OUTPUT [GUMBO_DIR]
+Usage: notices.py ATTRIBUTIONS_DIR OUTPUT [LIBS_DIR MAP]
 """
 import json
 import os
+import re
 import sys
 
 
@@ -47,20 +50,44 @@ def licence_files(entry):
     return [files] if isinstance(files, str) else files
 
 
-def gumbo_entry(source):
-    """The parser's own attribution, in the form of Qt's, with its folder for the licence file."""
-    with open(os.path.join(source, "version"), encoding="utf-8") as f:
-        version = f.read().strip()
-    entry = {
-        "Name": "Gumbo, an HTML5 parser",
-        "Version": version + " (Debian's gumbo-parser source package)",
-        "Homepage": "https://codeberg.org/gumbo-parser/gumbo-parser",
-        "License": "Apache License 2.0",
-        "Copyright": "Copyright 2010, 2011 Google Inc.\nCopyright 2018 Craig Barnes\n"
-        "Copyright (c) 2008-2009 Bjoern Hoehrmann <bjoern@hoehrmann.de>",
-        "LicenseFile": "doc/COPYING",
-    }
-    return entry, source
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read().strip()
+
+
+def linked_archives(map_path):
+    """The names of the archives of which the link map shows a member taken."""
+    names = set()
+    with open(map_path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            found = re.match(r"^(\S+\.a)\(", line)
+            if found:
+                names.add(os.path.basename(os.path.realpath(found.group(1))))
+    return names
+
+
+def library_entries(prefix, linked):
+    """The libraries built from Debian's source packages (scripts/build-windows-libs) of which the
+    program links something, each in the form of Qt's entries, its notice Debian's copyright file."""
+    entries = []
+    sources = os.path.join(prefix, "sources")
+    for package in sorted(os.listdir(sources)):
+        folder = os.path.join(sources, package)
+        if not linked & set(lines_of(os.path.join(folder, "libraries"))):
+            continue
+        entry = {
+            "Name": read(os.path.join(folder, "name")),
+            "Version": "%s (Debian's %s source package, version %s)"
+            % (read(os.path.join(folder, "upstream-version")), package, read(os.path.join(folder, "debian-version"))),
+            "Homepage": read(os.path.join(folder, "homepage")),
+            "License": read(os.path.join(folder, "licence")) or "as its copyright file below says",
+            "LicenseFile": "copyright",
+        }
+        patches = lines_of(os.path.join(folder, "debian-patches"))
+        if patches:
+            entry["Patches"] = patches
+        entries.append((entry, folder))
+    return entries
 
 
 def lines_of(path):
@@ -96,7 +123,7 @@ def qt_source(root):
 
 def main():
     root, output = sys.argv[1], sys.argv[2]
-    gumbo = [gumbo_entry(sys.argv[3])] if len(sys.argv) > 3 else []
+    libraries = library_entries(sys.argv[3], linked_archives(sys.argv[4])) if len(sys.argv) > 4 else []
     with open(os.path.join(root, "compiled-files.txt"), encoding="utf-8") as f:
         compiled = {line.strip() for line in f if line.strip()}
     found = []
@@ -110,16 +137,16 @@ def main():
     if not found:
         sys.exit("notices.py: no attribution matches the compiled files in " + root)
     found.sort(key=lambda item: item[0].get("Name", item[0].get("Id", "")).lower())
-    found = gumbo + found
+    found = libraries + found
 
     rule = "=" * 78
     out = [
         "Third-party software in korvane.exe",
         "",
-        "korvane.exe contains the Gumbo HTML5 parser and the Qt libraries, which",
-        "include the following code of others, each under the licence given with it.",
-        "The list is made from the attribution data of the Qt build linked into the",
-        "program and names every part of which that build compiled something.",
+        "korvane.exe contains the following code of others, each under the licence",
+        "given with it: libraries built from Debian 13's source packages, with the",
+        "patches Debian applies to them, and the Qt libraries with the parts of which",
+        "the Qt build compiled something, as its own attribution data names them.",
         "",
     ]
     out += ["- " + e.get("Name", e.get("Id", "?")) for e, _ in found]
@@ -132,6 +159,8 @@ def main():
                 value = " ".join(value)
             if value:
                 out.append("%s: %s" % (label, " ".join(str(value).split())))
+        if entry.get("Patches"):
+            out += ["", "With Debian's patches:"] + ["- " + name for name in entry["Patches"]]
         copyright = entry.get("Copyright")
         if isinstance(copyright, list):
             copyright = "\n".join(copyright)

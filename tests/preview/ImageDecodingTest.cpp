@@ -51,15 +51,15 @@ private slots:
     void decodingIsBounded_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        // Pixels the document may still decode, whether its load has ended, whether the
-        // image's time is up.
+        // What the document may still decode (frameCost), whether its load has ended, whether
+        // the image's time is up.
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<bool>("ended");
         QTest::addColumn<bool>("late");
         QTest::addColumn<int>("frames");
         // A word of the reason given for no or not all frames; empty for none.
         QTest::addColumn<QString>("refused");
-        const qint64 plenty = 4096 * 4096;
+        const qint64 plenty = 4096 * 4096 * 4;
         const QImage image = picture();
         QTest::newRow("baseline JPEG") << baselineJpeg() << plenty << false << false << 1 << "";
         QTest::newRow("progressive JPEG, libjpeg's 10 scans")
@@ -77,15 +77,16 @@ private slots:
             << RecordingProxy::progressiveJpegOf(image, maxJpegScans) + scanMarkers() << plenty << false << false << 1
             << "";
         QTest::newRow("header beyond what the document has left")
-            << RecordingProxy::pngOf(image) << qint64(64 * 48 - 1) << false << false << 0 << "document";
+            << RecordingProxy::pngOf(image) << frameCost(image.size()) - 1 << false << false << 0 << "document";
         QTest::newRow("header just within it")
-            << RecordingProxy::pngOf(image) << qint64(64 * 48) << false << false << 1 << "";
+            << RecordingProxy::pngOf(image) << frameCost(image.size()) << false << false << 1 << "";
         QFile gif(QStringLiteral(KORVANE_TEST_DATA "/two-frames.gif"));
         QVERIFY(gif.open(QIODevice::ReadOnly));
         const QByteArray twoFrames = gif.readAll();
-        QTest::newRow("animation within the budget") << twoFrames << qint64(2 * 16) << false << false << 2 << "";
+        QTest::newRow("animation within the budget")
+            << twoFrames << 2 * frameCost(QSize(4, 4)) << false << false << 2 << "";
         QTest::newRow("animation whose header says its frames do not all fit")
-            << twoFrames << qint64(2 * 16 - 1) << false << false << 1 << "frames";
+            << twoFrames << 2 * frameCost(QSize(4, 4)) - 1 << false << false << 1 << "frames";
         QTest::newRow("its load has ended") << baselineJpeg() << plenty << true << false << 0 << "stopped";
         QTest::newRow("its time is up") << baselineJpeg() << plenty << false << true << 0 << "stopped";
     }
@@ -108,10 +109,47 @@ private slots:
         else
             QVERIFY2(image.refused.contains(refused), qPrintable(image.refused));
         // What was decoded, and only that, is taken from the budget.
-        qint64 pixels = 0;
+        qint64 cost = 0;
         for (const QImage& frame : image.frames)
-            pixels += qint64(frame.width()) * frame.height();
-        QCOMPARE(left.left.load(), budget - pixels);
+            cost += frameCost(frame);
+        QCOMPARE(left.left.load(), budget - cost);
+        QCOMPARE(left.framesLeft.load(), maxDocumentFrames - frames);
+    }
+
+    void framesAreBounded_data()
+    {
+        QTest::addColumn<int>("frames");
+        // Frames the document may still decode.
+        QTest::addColumn<int>("framesLeft");
+        // Of them decoded: all, or the first alone, which then stands still.
+        QTest::addColumn<int>("decoded");
+        QTest::newRow("as many as an image may have") << maxImageFrames << maxDocumentFrames << maxImageFrames;
+        QTest::newRow("one more") << maxImageFrames + 1 << maxDocumentFrames << 1;
+        // What an audit served, 4 MiB: each frame cost about 250 bytes, whatever its pixels.
+        QTest::newRow("279,000 frames of 1 x 1") << 279000 << maxDocumentFrames << 1;
+        QTest::newRow("as many as the document has left") << 100 << 100 << 100;
+        QTest::newRow("more than it has left") << 100 << 99 << 1;
+        QTest::newRow("none left") << 2 << 0 << 0;
+    }
+
+    void framesAreBounded()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, framesLeft);
+        QFETCH(int, decoded);
+        const qint64 plenty = 4096 * 4096 * 4;
+        DecodeBudget left(plenty, framesLeft);
+        const DecodedImage image = decodeImage(RecordingProxy::gifOfFrames(frames), 4096 * 4096, left);
+        QCOMPARE(image.frames.size(), decoded);
+        QCOMPARE(left.framesLeft.load(), framesLeft - decoded);
+        QCOMPARE(left.left.load(), plenty - decoded * frameCost(QSize(1, 1)));
+        if (decoded > 1) {
+            QCOMPARE(image.refused, QString());
+            // Red and green by turns.
+            QCOMPARE(image.frames[1].pixel(0, 0) & 0xffffff, 0x00ff00u);
+        } else {
+            QVERIFY(!image.refused.isEmpty());
+        }
     }
 
     void scansAreCountedAsADecoderMeetsThem_data()

@@ -4,6 +4,7 @@
 #include "RecordingProxy.h"
 
 #include "app/Application.h"
+#include "preview/ImageAddress.h"
 #include "preview/PreviewDocument.h"
 #include "preview/PreviewImages.h"
 #include "preview/PreviewPane.h"
@@ -222,6 +223,20 @@ private:
         }
         QCOMPARE(edit->text(), text);
         QTest::mouseClick(control(QStringLiteral("Button1")), Qt::LeftButton);
+    }
+
+    // Generates with as many images as a file may have, each named by this path on a host of its
+    // own, before the banner; waits for them to settle. The resident memory before and at the peak.
+    std::pair<qint64, qint64> generateManyImages(QSignalSpy& settled, const QString& path)
+    {
+        QString many = QStringLiteral("x\">");
+        for (int i = 0; i < PreviewImages::maxImages; ++i)
+            many += QStringLiteral("<img src=\"http://host%1.example.org/%2\">").arg(i).arg(path);
+        resetPeakMemory();
+        const qint64 before = memoryKib("VmRSS");
+        generate(many + QStringLiteral("<a href=\""), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 60000); }();
+        return {before, memoryKib("VmHWM")};
     }
 
     // Waits for the file the last Generate wrote to be on show, then a while for anything it
@@ -723,15 +738,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         m_proxy.setImage(bytes);
-        QString many = QStringLiteral("x\">");
-        for (int i = 0; i < PreviewImages::maxImages; ++i)
-            many += QStringLiteral("<img src=\"http://host%1.example.org/i\" width=\"10\" height=\"10\">").arg(i);
         QSignalSpy settled(images(), &PreviewImages::settled);
-        resetPeakMemory();
-        const qint64 before = memoryKib("VmRSS");
-        generate(many + QStringLiteral("<a href=\""), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
-        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 60000);
-        const qint64 peak = memoryKib("VmHWM");
+        const auto [before, peak] = generateManyImages(settled, QStringLiteral("i\" width=\"10\" height=\"10"));
         qInfo("resident memory %lld KiB before, peak %lld KiB", before, peak);
         QCOMPARE(m_proxy.requests().size(), PreviewImages::maxImages);
         // What the budget holds, one image being decoded and the bytes fetched, with room for
@@ -739,6 +747,64 @@ private slots:
         QVERIFY2(peak - before < 600 * 1024, "decoded images beyond the budget");
         // At most four 2048 x 2048 frames fit in the budget.
         QVERIFY(settled.first().first().toInt() <= 4);
+    }
+
+    void manyTinyFramesStayWithinTheBudget()
+    {
+        // As an audit served them: sixteen GIFs of 4 MiB, each of 279,000 frames of 1 x 1, which
+        // once took 1.09 GB, and about 950 MB after the next Generate.
+        m_proxy.setImage(RecordingProxy::gifOfFrames(279000));
+        QSignalSpy settled(images(), &PreviewImages::settled);
+        const auto [before, peak] = generateManyImages(settled, QStringLiteral("i.gif"));
+        // Each shows its first frame and stands still; the banner is one image too many.
+        QCOMPARE(settled.first(), (QVariantList{PreviewImages::maxImages, 1}));
+        QVERIFY2(images()->refusal(QStringLiteral("http://host0.example.org/i.gif")).contains(u"frames"),
+                 qPrintable(images()->refusal(QStringLiteral("http://host0.example.org/i.gif"))));
+
+        // The next Generate gives back what they took.
+        settled.clear();
+        m_proxy.setImage({});
+        generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        QVERIFY(shows(gameTracker));
+        const qint64 after = memoryKib("VmRSS");
+        qInfo("resident memory %lld KiB before, peak %lld KiB, %lld KiB after the next Generate", before, peak, after);
+        // The bytes fetched and what the decoder reads of them, with room for the address
+        // sanitizer's quarantine of freed memory.
+        QVERIFY2(peak - before < 300 * 1024, "frames beyond what they cost");
+        QVERIFY2(after - before < 100 * 1024, "the images' memory is still held");
+    }
+
+    void anEndlessHeadIsCutShort_data()
+    {
+        QTest::addColumn<int>("answer");
+        // What an audit's server sent: each once took the process to about 4 GB in 30 s.
+        QTest::newRow("a header line without end") << int(RecordingProxy::Answer::EndlessHeader);
+        QTest::newRow("header lines without end") << int(RecordingProxy::Answer::EndlessHeaders);
+        QTest::newRow("interim responses without end") << int(RecordingProxy::Answer::EndlessInterim);
+    }
+
+    void anEndlessHeadIsCutShort()
+    {
+        QFETCH(int, answer);
+        m_proxy.setAnswer(RecordingProxy::Answer(answer));
+        QSignalSpy settled(images(), &PreviewImages::settled);
+        resetPeakMemory();
+        const qint64 before = memoryKib("VmRSS");
+        generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
+        // Missing long before its 30 s are up, the connection closed.
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        QCOMPARE(settled.first(), (QVariantList{0, 1}));
+        QTRY_COMPARE(m_proxy.openConnections(), 0);
+        const qint64 peak = memoryKib("VmHWM");
+        qInfo("resident memory %lld KiB before, peak %lld KiB", before, peak);
+        QVERIFY2(peak - before < 64 * 1024, "the head was taken beyond its bound");
+
+        // The next Generate shows its banner.
+        m_proxy.setAnswer(RecordingProxy::Answer::Image);
+        generate(QStringLiteral("a.ru"), QStringLiteral("10.0.0.6"), QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shows(QStringLiteral("http://cache.gametracker.com/server_info/10.0.0.6:2/b_560_95_1.png")), 10000);
     }
 
     void redirectChainsAreFollowedHopByHop_data()
@@ -841,7 +907,9 @@ private slots:
             QSKIP("this machine's name does not resolve to loopback addresses only");
         // The local server stands in for a public host of that name.
         RecordingProxy local(address);
-        images()->setAddressRule([address = address](const QHostAddress& resolved) { return resolved == address; });
+        images()->setAddressRule([checked = HostAddress::fromText(address.toString())](const HostAddress& resolved) {
+            return resolved == checked;
+        });
         const QString origin = QStringLiteral("%1:%2").arg(name).arg(local.serverPort());
         const QString image = QStringLiteral("http://%1/start.png").arg(origin);
         local.setAnswer(RecordingProxy::Answer::Redirect);

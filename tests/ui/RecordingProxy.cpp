@@ -91,6 +91,34 @@ QByteArray RecordingProxy::progressiveJpegOf(const QImage& image, int scans)
     return bytes.insert(end, bytes.mid(start, end - start).repeated(std::max(scans - have, 0)));
 }
 
+QByteArray RecordingProxy::gifOfFrames(int frames)
+{
+    // Screen 1 x 1 with a global table of two colours, looping for ever.
+    QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\xff\x00", 19);
+    gif += QByteArray("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    // One pixel each: LZW of minimum code size 2, the codes clear, the colour, end.
+    const QByteArray red("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
+    QByteArray green = red;
+    green[12] = '\x4c';
+    gif.reserve(gif.size() + qsizetype(frames) * red.size() + 1);
+    for (int i = 0; i < frames; ++i)
+        gif += i % 2 ? green : red;
+    return gif + ';';
+}
+
+void RecordingProxy::flood(QTcpSocket* socket, const QByteArray& start, const QByteArray& piece)
+{
+    socket->write(start);
+    // Never more than a little waiting in the socket's buffer: the client's reading sets the pace.
+    const QByteArray chunk = piece.repeated(std::max<qsizetype>(1, 16384 / piece.size()));
+    const auto more = [socket, chunk] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 65536)
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
 void RecordingProxy::serve(QTcpSocket* socket)
 {
     // Wait for the whole request head; the requests here are GETs without a body.
@@ -161,9 +189,18 @@ void RecordingProxy::answer(QTcpSocket* socket, Answer answer)
     case Answer::Stall:
         m_stalled << socket; // held open, never answered
         break;
+    case Answer::EndlessHeader:
+        flood(socket, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nX-Banner: ", "banner ");
+        break;
+    case Answer::EndlessHeaders:
+        flood(socket, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n", "X-Banner: a\r\n");
+        break;
+    case Answer::EndlessInterim:
+        flood(socket, {}, "HTTP/1.1 100 Continue\r\n\r\n");
+        break;
     case Answer::Trickle: {
-        // A body longer than any image may be, of which the last byte never comes.
-        const QByteArray body = imageBytes() + QByteArray(8 * 1024 * 1024, '\0');
+        // A body within what an image may be, of which the last byte never comes in time.
+        const QByteArray body = imageBytes() + QByteArray(1024 * 1024, '\0');
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(body.size())
                       + "\r\n\r\n");
         auto* timer = new QTimer(socket);

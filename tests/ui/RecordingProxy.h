@@ -16,7 +16,23 @@ class RecordingProxy : public QTcpServer {
 public:
     // Trickle: a valid head, then one byte of the body every trickleMs, for ever. Tunnel: a
     // CONNECT is let through to nowhere, and what the client sends into it kept (tunnelled()).
-    enum class Answer { Image, NotFound, NotAnImage, TooLarge, Redirect, Close, Stall, Trickle, Tunnel };
+    // EndlessHeader: a status line and a header line that never ends, as fast as the client
+    // reads; EndlessHeaders: header lines without end; EndlessInterim: interim (100) responses
+    // without end.
+    enum class Answer {
+        Image,
+        NotFound,
+        NotAnImage,
+        TooLarge,
+        Redirect,
+        Close,
+        Stall,
+        Trickle,
+        Tunnel,
+        EndlessHeader,
+        EndlessHeaders,
+        EndlessInterim
+    };
     static constexpr int trickleMs = 300;
 
     explicit RecordingProxy(const QHostAddress& address = QHostAddress::LocalHost, QObject* parent = nullptr);
@@ -56,6 +72,9 @@ public:
     // The image as a progressive JPEG, one of its luma scans repeated until the file has this
     // many scans (SOS markers): a decoder makes a pass over the luma coefficients for each.
     static QByteArray progressiveJpegOf(const QImage& image, int scans);
+    // A 1 x 1 GIF animation of this many frames, red and green by turns, each 15 bytes (no
+    // delay of its own): about 280,000 in 4 MiB.
+    static QByteArray gifOfFrames(int frames);
     static constexpr int imageWidth = 37;
     static constexpr int imageHeight = 11;
 
@@ -65,6 +84,8 @@ signals:
 private:
     void serve(class QTcpSocket* socket);
     void answer(class QTcpSocket* socket, Answer answer);
+    // Writes the start, then the piece again and again while the client reads, until it closes.
+    static void flood(class QTcpSocket* socket, const QByteArray& start, const QByteArray& piece);
 
     Answer m_answer = Answer::Image;
     QByteArray m_image;

@@ -18,10 +18,10 @@ expect_in_manifest 'requestedExecutionLevel level="asInvoker" uiAccess="false"'
 expect_in_manifest '>PerMonitorV2, PerMonitor</dpiAwareness>'
 expect_in_manifest '>true/pm</dpiAware>'
 expect_in_manifest 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'
-for os in e2011457-1546-43c5-a5fe-008deee3d3f0 35138b9a-5d96-4fbd-8e2d-a2440225f93a \
-    4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
-    expect_in_manifest "<supportedOS Id=\"{$os}\"/>"
-done
+# Windows 10 and 11 alone (one ID): the Qt inside runs on nothing older.
+[ "$(grep -o '<supportedOS Id="[^"]*"/>' <<<"$manifest")" = '<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>' ] ||
+    fail "the manifest's supported systems are not Windows 10 and 11 alone:
+$(grep supportedOS <<<"$manifest")"
 ! grep -qi 'activeCodePage' <<<"$manifest" || fail "the manifest changes the ANSI code page"
 
 # The version resource's texts are UTF-16: each name followed by its value.
@@ -47,4 +47,4 @@ file_ls=$(printf '%08x' $((patch << 16)))
 le() { echo "${1:6:2}${1:4:2}${1:2:2}${1:0:2}"; }
 [ "$fixed" = "bd04effe00000100$(le "$file_ms")$(le "$file_ls")" ] ||
     fail "the fixed file version is not $version.0: $fixed"
-echo "korvane.exe: version $version (ProductName Korvane, FileDescription Korvaane by Quennick, Qt $qt_version), manifest asInvoker, PerMonitorV2, Windows Vista to 11, common controls 6"
+echo "korvane.exe: version $version (ProductName Korvane, FileDescription Korvaane by Quennick, Qt $qt_version), manifest asInvoker, PerMonitorV2, Windows 10 and 11, common controls 6"

@@ -3,7 +3,7 @@
 # (msiexec /i /qn) puts the program and its texts into the user's own programs folder, a Start menu
 # entry and the entry in the user's list of apps; that Start menu entry starts the window, whose
 # "Создать" writes the exact line; a silent uninstall (msiexec /x /qn) then leaves nothing of it:
-# the user's files and the registry compared before and after.
+# the user's files and the registry compared before and after. On a Windows older than 10 1809 it refuses.
 # Usage: installer.sh BUILD_DIR VERSION WINE_RUN WINE_PREFIX
 set -euo pipefail
 build=$1 version=$2 wine_run=$3 wine_prefix=$4
@@ -70,4 +70,15 @@ left=$(comm -13 <(echo "$before") <(echo "$after") |
 [ -z "$left" ] || fail "the uninstall left behind:
 $left"
 [ -z "$(ls -A "$profile/AppData/Roaming/Microsoft/Installer" 2>/dev/null)" ] || fail "Windows Installer's folder keeps files of Korvane"
-echo "installer: $(basename "$msi") ($(stat -c %s "$msi") bytes) installed silently into $(windows_path "$installed"), started from its Start menu entry, uninstalled silently leaving nothing"
+
+# On Windows 10 1803 (build 17134), older than the Qt inside needs, the installer refuses and installs
+# nothing; the prefix gets its own build number back however this ends.
+current_version='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion'
+build_number=$(registry_value "$current_version" CurrentBuildNumber)
+[ "${build_number:-0}" -ge 17763 ] || fail "Wine's Windows build is ${build_number:-unknown}, older than the installer accepts"
+run_at_exit=("set_registry_value '$current_version' CurrentBuildNumber REG_SZ $build_number" "${run_at_exit[@]}")
+set_registry_value "$current_version" CurrentBuildNumber REG_SZ 17134
+! "$wine_run" "$wine_prefix" msiexec /i "$msi_path" /qn >>"$work/msiexec.log" 2>&1 || fail "the installer installed on Windows build 17134"
+[ ! -e "$installed" ] || fail "the refused install left $(windows_path "$installed")"
+set_registry_value "$current_version" CurrentBuildNumber REG_SZ "$build_number"
+echo "installer: $(basename "$msi") ($(stat -c %s "$msi") bytes) installed silently into $(windows_path "$installed"), started from its Start menu entry, uninstalled silently leaving nothing; refused on build 17134"
