@@ -128,16 +128,16 @@ struct ImageNetwork::Private {
 };
 
 struct ImageFetch::Private {
-    Private(ImageNetwork::Private& to, const QUrl& first, Rules given, Done then)
+    Private(ImageNetwork::Private& to, QByteArray first, Rules given, Done then)
         : network(to)
-        , address(first)
+        , address(std::move(first))
         , rules(std::move(given))
         , done(std::move(then))
     {
     }
 
     ImageNetwork::Private& network;
-    QUrl address;
+    QByteArray address;
     Rules rules;
     Done done;
     CURL* easy = nullptr;
@@ -152,7 +152,7 @@ struct ImageFetch::Private {
     int redirects = 0;
     curl_slist* headers = nullptr;
 
-    void request(const QUrl& hop);
+    void request(const QByteArray& hop);
     void completed(CURLcode result);
     void finish(bool ok);
     void detach();
@@ -206,8 +206,8 @@ ImageNetwork::ImageNetwork()
 
 ImageNetwork::~ImageNetwork() = default;
 
-ImageFetch::ImageFetch(ImageNetwork& network, const QUrl& address, Rules rules, Done done)
-    : m_d(std::make_unique<Private>(network.d(), address, std::move(rules), std::move(done)))
+ImageFetch::ImageFetch(ImageNetwork& network, QByteArray address, Rules rules, Done done)
+    : m_d(std::make_unique<Private>(network.d(), std::move(address), std::move(rules), std::move(done)))
 {
     Private& d = *m_d;
     d.easy = network.d().multi ? curl_easy_init() : nullptr;
@@ -261,18 +261,24 @@ void ImageFetch::start()
     QTimer::singleShot(0, this, [this] { m_d->request(m_d->address); });
 }
 
-void ImageFetch::Private::request(const QUrl& hop)
+void ImageFetch::Private::request(const QByteArray& hop)
 {
     address = hop;
     bytes.clear();
     headBytes = 0;
+    // Qt's reading serves the rules and the proxy; the request itself goes out as written, since
+    // QUrl would write a lone "%" as "%25" and ask for another image than a browser asks for.
+    const QUrl parsed = QUrl::fromEncoded(hop);
     const qint64 left = deadline.remainingTime();
-    if (!easy || !isFetchableImageAddress(hop) || left <= 0)
+    if (!easy || !isFetchableImageAddress(parsed) || left <= 0)
         return finish(false);
-    proxy = proxyFor(hop);
+    proxy = proxyFor(parsed);
     direct = proxy.isEmpty();
-    // No credentials, whatever the address says.
-    url = hop.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toEncoded();
+    // No credentials, whatever the address says; and the fragment is not the server's.
+    const qsizetype fragment = hop.indexOf('#');
+    url = !parsed.userInfo().isEmpty() ? parsed.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toEncoded()
+          : fragment < 0               ? hop
+                                       : hop.first(fragment);
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     // An empty proxy is none, whatever the environment says.
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
@@ -294,7 +300,7 @@ void ImageFetch::Private::completed(CURLcode result)
     if (isRedirect(status) && location) {
         if (++redirects > rules.maxRedirects)
             return finish(false);
-        return request(QUrl::fromEncoded(QByteArray(location)));
+        return request(QByteArray(location));
     }
     finish(status >= 200 && status < 300);
 }

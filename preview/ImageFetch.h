@@ -53,7 +53,9 @@ public:
     // The bytes when ok; called once, never from start() itself.
     using Done = std::function<void(const QByteArray& bytes, bool ok)>;
 
-    ImageFetch(ImageNetwork& network, const QUrl& address, Rules rules, Done done);
+    // address: the image's address as a browser sends it, the URL Standard's serialization (ASCII);
+    // it goes to the server byte for byte, as written (a "%" that starts no escape stays one).
+    ImageFetch(ImageNetwork& network, QByteArray address, Rules rules, Done done);
     ~ImageFetch() override;
 
     void start();

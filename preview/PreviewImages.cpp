@@ -164,7 +164,7 @@ void PreviewImages::load(const QTextDocument& document, const QStringList& unsho
         ++m_requested;
         ++m_loading;
         image.deadline.setRemainingTime(m_deadlineMs);
-        image.fetch = std::make_unique<ImageFetch>(network(), address, rules,
+        image.fetch = std::make_unique<ImageFetch>(network(), source->href().toLatin1(), rules,
                                                    [this, name](const QByteArray& bytes, bool ok) {
                                                        if (ok)
                                                            fetched(name, bytes);

@@ -178,61 +178,55 @@ private slots:
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("port");
         QTest::addColumn<int>("kind");
-        // Whether the fetch is handed the very address: it takes a QUrl, and QUrl cannot hold a
-        // percent sign that starts no escape (it sends %25).
-        QTest::addColumn<bool>("exact");
         const QString site = QStringLiteral("https://my-clan.example/forum/");
         const QString ip = QStringLiteral("203.0.113.5");
         const QString port = QStringLiteral("27015");
-        QTest::newRow("an IP with a trailing newline") << site << ip + "\n" << port << 1 << true;
-        QTest::newRow("an IP with a trailing CR LF") << site << ip + "\r\n" << port << 4 << true;
-        QTest::newRow("an IP with a trailing tab") << site << ip + "\t" << port << 8 << true;
-        QTest::newRow("a port with a trailing newline") << site << ip << port + "\r\n" << 2 << true;
+        QTest::newRow("an IP with a trailing newline") << site << ip + "\n" << port << 1;
+        QTest::newRow("an IP with a trailing CR LF") << site << ip + "\r\n" << port << 4;
+        QTest::newRow("an IP with a trailing tab") << site << ip + "\t" << port << 8;
+        QTest::newRow("a port with a trailing newline") << site << ip << port + "\r\n" << 2;
         QTest::newRow("a site with a leading no-break space")
-            << QStringView(u"\u00a0").toString() + site << ip << port << 1 << true;
+            << QStringView(u"\u00a0").toString() + site << ip << port << 1;
         QTest::newRow("a site with a trailing no-break space")
-            << site + QStringView(u"\u00a0").toString() << ip << port << 1 << true;
-        QTest::newRow("an IP with a no-break space")
-            << site << ip + QStringView(u"\u00a0").toString() << port << 1 << true;
-        QTest::newRow("a tab inside the site") << "https://my-clan.example/fo\trum/" << ip << port << 1 << true;
-        QTest::newRow("a newline inside the site") << "https://my-clan.exa\r\nmple/forum/" << ip << port << 1 << true;
-        QTest::newRow("a tab inside the IP") << site << "203.0.\t113.5" << port << 1 << true;
-        QTest::newRow("a site without a scheme") << "my-clan.example/forum" << ip << port << 1 << true;
-        QTest::newRow("a scheme-relative site") << "//my-clan.example/forum/" << ip << port << 1 << true;
-        QTest::newRow("an empty site") << "" << ip << port << 1 << true;
-        QTest::newRow("the untouched prompt") << "Введите адрес сайта" << ip << port << 1 << true;
-        QTest::newRow("lone percent signs in the site")
-            << "https://my-clan.example/100%/a%20b%zz" << ip << port << 1 << true;
-        QTest::newRow("lone percent signs in the IP") << site << ip + "%/a%20b%zz" << port << 1 << false;
-        QTest::newRow("backslashes in the site") << "https:\\\\my-clan.example\\forum\\" << ip << port << 1 << true;
-        QTest::newRow("a backslash after the IP") << site << ip + "\\" << port << 1 << true;
+            << site + QStringView(u"\u00a0").toString() << ip << port << 1;
+        QTest::newRow("an IP with a no-break space") << site << ip + QStringView(u"\u00a0").toString() << port << 1;
+        QTest::newRow("a tab inside the site") << "https://my-clan.example/fo\trum/" << ip << port << 1;
+        QTest::newRow("a newline inside the site") << "https://my-clan.exa\r\nmple/forum/" << ip << port << 1;
+        QTest::newRow("a tab inside the IP") << site << "203.0.\t113.5" << port << 1;
+        QTest::newRow("a site without a scheme") << "my-clan.example/forum" << ip << port << 1;
+        QTest::newRow("a scheme-relative site") << "//my-clan.example/forum/" << ip << port << 1;
+        QTest::newRow("an empty site") << "" << ip << port << 1;
+        QTest::newRow("the untouched prompt") << "Введите адрес сайта" << ip << port << 1;
+        QTest::newRow("lone percent signs in the site") << "https://my-clan.example/100%/a%20b%zz" << ip << port << 1;
+        QTest::newRow("lone percent signs in the IP") << site << ip + "%/a%20b%zz" << port << 1;
+        QTest::newRow("backslashes in the site") << "https:\\\\my-clan.example\\forum\\" << ip << port << 1;
+        QTest::newRow("a backslash after the IP") << site << ip + "\\" << port << 1;
         QTest::newRow("an img hidden pasted in")
-            << site + "\"><img hidden src=\"http://img.example/hidden.png\"><a href=\"" + site << ip << port << 1
-            << true;
+            << site + "\"><img hidden src=\"http://img.example/hidden.png\"><a href=\"" + site << ip << port << 1;
         QTest::newRow("an a hidden pasted in")
-            << site + "\"></a><a hidden href=\"http://hidden.example/\">x</a><a href=\"" << ip << port << 1 << true;
+            << site + "\"></a><a hidden href=\"http://hidden.example/\">x</a><a href=\"" << ip << port << 1;
 
-        QTest::newRow("quotes, < and > in the site") << "https://my-clan.example/\"<x>'" << ip << port << 1 << true;
+        QTest::newRow("quotes, < and > in the site") << "https://my-clan.example/\"<x>'" << ip << port << 1;
         QTest::newRow("&amp; and a bare & before entity-like names")
-            << "https://my-clan.example/?a=1&amp;b=2&copy=3&not;x&lt" << ip << port << 1 << true;
-        QTest::newRow("spaces") << "https://my-clan.example/a b/?c d#e f" << ip << "27 015" << 1 << true;
+            << "https://my-clan.example/?a=1&amp;b=2&copy=3&not;x&lt" << ip << port << 1;
+        QTest::newRow("spaces") << "https://my-clan.example/a b/?c d#e f" << ip << "27 015" << 1;
         QTest::newRow("a Cyrillic host, path and query") << "https://клан.рф/форум?ник=имя"
-                                                         << "сервер" << port << 1 << true;
-        QTest::newRow("trailing newlines in the site") << site + "\r\n\r\n" << ip << port << 1 << true;
-        QTest::newRow("a port and a fragment") << "https://my-clan.example:8443/forum/#top" << ip << port << 1 << true;
+                                                         << "сервер" << port << 1;
+        QTest::newRow("trailing newlines in the site") << site + "\r\n\r\n" << ip << port << 1;
+        QTest::newRow("a port and a fragment") << "https://my-clan.example:8443/forum/#top" << ip << port << 1;
         QTest::newRow("user info") << "https://user:pass@my-clan.example/"
-                                   << "user@" + ip << port << 1 << true;
+                                   << "user@" + ip << port << 1;
         QTest::newRow("IPv4 and IPv6 hosts") << "http://198.51.100.7/"
-                                             << "[2001:db8::1]" << port << 1 << true;
-        QTest::newRow("IPv4 number forms") << "http://0x7f.1/" << ip << port << 1 << true;
-        QTest::newRow("upper case") << "HTTPS://MY-CLAN.EXAMPLE/FORUM/" << ip << port << 1 << true;
-        QTest::newRow("http:/ forms") << "http:/my-clan.example/forum/" << ip << port << 1 << true;
-        QTest::newRow("https: without slashes") << "https:my-clan.example" << ip << port << 1 << true;
+                                             << "[2001:db8::1]" << port << 1;
+        QTest::newRow("IPv4 number forms") << "http://0x7f.1/" << ip << port << 1;
+        QTest::newRow("upper case") << "HTTPS://MY-CLAN.EXAMPLE/FORUM/" << ip << port << 1;
+        QTest::newRow("http:/ forms") << "http:/my-clan.example/forum/" << ip << port << 1;
+        QTest::newRow("https: without slashes") << "https:my-clan.example" << ip << port << 1;
         QTest::newRow("empty IP and port") << site << ""
-                                           << "" << 1 << true;
-        QTest::newRow("a host Qt does not read") << "https://my'clan.example/" << ip << port << 1 << true;
+                                           << "" << 1;
+        QTest::newRow("a host Qt does not read") << "https://my'clan.example/" << ip << port << 1;
         QTest::newRow("dot segments") << "https://my-clan.example/a/../b/./%2e%2E/c"
-                                      << "../.." << port << 1 << true;
+                                      << "../.." << port << 1;
     }
 
     void thePaneAsksForAndLinksWhatTheBrowserDoes()
@@ -241,7 +235,6 @@ private slots:
         QFETCH(QString, ip);
         QFETCH(QString, port);
         QFETCH(int, kind);
-        QFETCH(bool, exact);
         const std::string line = buildSnippet(BannerCatalogue::at(kind),
                                               SnippetInputs{site.toStdString(), ip.toStdString(), port.toStdString()});
         const QByteArray bytes = QByteArray::fromStdString(line) + "\r\n";
@@ -251,8 +244,6 @@ private slots:
         qInfo("Chromium asks for %s, links %s", qPrintable(browserRequests.join(u' ')),
               qPrintable(browserLinks.join(u' ')));
         QCOMPARE(paneLinkList, browserLinks);
-        if (!exact)
-            QEXPECT_FAIL("", "the fetch is handed a QUrl, which writes a lone % as %25", Continue);
         QCOMPARE(paneRequests, browserRequests);
     }
 };
