@@ -5,6 +5,7 @@
 //
 // korvane_preview_stress animated | nested N | images N | payload FILE | slow | jpeg SCANS | png | ico | gif
 #include "../tests/ui/RecordingProxy.h"
+#include "ProcessMemory.h"
 
 #include "app/Application.h"
 #include "preview/PreviewImages.h"
@@ -24,22 +25,14 @@
 #include <cstdio>
 #include <ctime>
 
+using korvane::bench::memoryMib;
+using korvane::bench::resetPeak;
+
 namespace {
 
 double cpuSeconds()
 {
     return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
-double memoryMib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return -1;
 }
 
 // The longest the window's thread went without running its loop, as seen by a 10 ms timer.
@@ -130,10 +123,7 @@ int main(int argc, char** argv)
         QFile payload(args.value(1));
         payload.open(QIODevice::ReadOnly);
         const QString text = QString::fromUtf8(payload.readAll());
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        refs.close();
+        resetPeak();
         const qint64 painted = timedGenerate(text);
         std::printf("payload %s: click to painted %lld ms, peak resident %.0f MiB\n", qPrintable(args.value(1)),
                     painted, memoryMib("VmHWM"));
@@ -158,10 +148,7 @@ int main(int argc, char** argv)
         const QByteArray bytes = RecordingProxy::progressiveJpegOf(picture, count);
         picture = QImage();
         proxy.setImage(bytes);
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        refs.close();
+        resetPeak();
         const double before = memoryMib("VmRSS");
         QSignalSpy settled(pane->findChild<korvane::PreviewImages*>(), &korvane::PreviewImages::settled);
         QElapsedTimer clock;
@@ -197,10 +184,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 16; ++i)
             many += QStringLiteral("<img src=\"http://host%1.example.org/i\" width=\"10\" height=\"10\">").arg(i);
         // The peak from here on, not that of making the images.
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        if (refs.open(QIODevice::WriteOnly))
-            refs.write("5");
-        refs.close();
+        resetPeak();
         const double before = memoryMib("VmRSS");
         StallWatch stalls;
         generate(many);
