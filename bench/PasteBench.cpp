@@ -14,6 +14,7 @@
 //   PART:  field | box | status | forms | file | preview
 //   --xclip: the clipboard is held by xclip, another program, as when a user pastes from one
 //   --accessible: accessibility on, as when a screen reader runs, with every event read as one would
+#include "../tests/ui/FieldRoutes.h"
 #include "../tests/ui/RecordingProxy.h"
 #include "ProcessMemory.h"
 
@@ -33,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,6 +41,9 @@
 #include <QTest>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 
@@ -175,50 +178,6 @@ private:
     QProcess m_xclip;
 };
 
-// The text entering the field as a user puts it there.
-void enter(QLineEdit* field, const QString& route, const QString& text)
-{
-    const QPoint centre = field->rect().center();
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    if (route == QLatin1String("ctrl-v")) {
-        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    } else if (route == QLatin1String("shift-insert")) {
-        QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
-    } else if (route == QLatin1String("middle-click")) {
-        QTest::mouseClick(field, Qt::MiddleButton, {}, centre);
-    } else if (route == QLatin1String("menu")) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, centre, field->mapToGlobal(centre));
-        QApplication::sendEvent(field, &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QAction* paste = nullptr;
-        // Qt 6.4 names no entry: Paste is the one that runs the field's paste.
-        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
-            if (QObject::disconnect(action, SIGNAL(triggered()), field, SLOT(paste()))) {
-                QObject::connect(action, SIGNAL(triggered()), field, SLOT(paste()));
-                paste = action;
-            }
-        }
-        if (!paste && menu)
-            paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
-        if (!paste) {
-            std::fprintf(stderr, "no Paste in the field's menu (%s)\n", menu ? "no entry" : "no menu");
-            return;
-        }
-        paste->trigger();
-        menu->close();
-    } else if (route == QLatin1String("drop")) {
-        QMimeData data;
-        data.setText(text);
-        QDragEnterEvent enterEvent(centre, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(field, &enterEvent);
-        QDragMoveEvent move(centre, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(field, &move);
-        QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(field, &drop);
-    }
-}
-
 int runCase(const QStringList& args, bool otherProgram)
 {
     const QString fieldName = args.value(0);
@@ -250,8 +209,11 @@ int runCase(const QStringList& args, bool otherProgram)
         if (!drop)
             text = QString();
         print("clipboard_mib", memoryMib("VmRSS"));
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
         const Stopwatch paste;
-        enter(field, route, text);
+        if (!fieldRoutes::enter(field, route, text))
+            std::fprintf(stderr, "the route %s could not be taken\n", qPrintable(route));
         form->repaint();
         print("paste", paste.stop());
     }
@@ -291,6 +253,11 @@ int runCase(const QStringList& args, bool otherProgram)
     QTest::keyClicks(field, fieldName == QLatin1String("Edit1") ? QStringLiteral("http://example.org/")
                                                                 : QStringLiteral("27015"));
     generate("plain");
+#if defined(__GLIBC__)
+    // What the allocator would give back if asked.
+    malloc_trim(0);
+    print("plain_trimmed_mib", memoryMib("VmRSS"));
+#endif
     return 0;
 }
 
