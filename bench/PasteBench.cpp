@@ -6,14 +6,14 @@
 // field taking the text, the result box, the status announcement, the copy-as forms, the file write
 // and the preview's read of the file. The banner comes from the tests' recording proxy on 127.0.0.1.
 //
-// korvane_paste_bench [--xclip] [--accessible] [--parts]   every case, a table row each
-// korvane_paste_bench [--xclip] [--accessible] --case FIELD ROUTE TEXT COUNT
-// korvane_paste_bench [--accessible] --part PART TEXT COUNT
+// korvane_paste_bench [--xclip]          every case, a table row each
+// korvane_paste_bench --parts             every part, for each text a field can hold
+// korvane_paste_bench [--xclip] --case FIELD ROUTE TEXT COUNT
+// korvane_paste_bench --part PART TEXT COUNT
 //   ROUTE: ctrl-v | shift-insert | middle-click | menu | drop
 //   TEXT:  line (a site address COUNT characters long) | newlines (COUNT line feeds) | digits
 //   PART:  field | box | status | forms | file | preview
 //   --xclip: the clipboard is held by xclip, another program, as when a user pastes from one
-//   --accessible: accessibility on, as when a screen reader runs, with every event read as one would
 #include "../tests/ui/FieldRoutes.h"
 #include "../tests/ui/RecordingProxy.h"
 #include "ProcessMemory.h"
@@ -24,12 +24,12 @@
 #include "banner/ResultFile.h"
 #include "banner/Snippet.h"
 #include "preview/PreviewPane.h"
+#include "ui/InputField.h"
 #include "ui/ResultBox.h"
 #include "ui/ResultContextMenu.h"
 #include "ui/ResultStatus.h"
 #include "ui/Unit1.h"
 
-#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -46,10 +46,6 @@
 #endif
 #include <map>
 #include <memory>
-
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 using korvane::bench::memoryMib;
 using korvane::bench::resetPeak;
@@ -104,25 +100,6 @@ void print(const char* key, double value)
 {
     std::printf("%s %.0f\n", key, value);
     std::fflush(stdout);
-}
-
-// Every accessibility event read as a screen reader's bridge reads it: the object's name and, for
-// a text change, the text it carries.
-qsizetype heardCharacters = 0;
-void hear(QAccessibleEvent* event)
-{
-    if (QAccessibleInterface* iface = event->accessibleInterface())
-        heardCharacters += iface->text(QAccessible::Name).size();
-    if (event->type() == QAccessible::TextInserted)
-        heardCharacters += static_cast<QAccessibleTextInsertEvent*>(event)->textInserted().size();
-    else if (event->type() == QAccessible::TextUpdated)
-        heardCharacters += static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted().size();
-}
-
-void turnAccessibilityOn()
-{
-    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
-    QAccessible::installUpdateHandler(hear);
 }
 
 void showOnScreen(QWidget& widget)
@@ -444,7 +421,7 @@ void runParts(const QStringList& options)
     std::printf("\n| site field holds | the field | the result box | the status announcement | the copy-as "
                 "forms | the file write | the preview's read |\n|---|---|---|---|---|---|---|\n");
     for (const Case& c : cases) {
-        if (qstrcmp(c.field, "Edit1") != 0)
+        if (qstrcmp(c.field, "Edit1") != 0 || c.count > korvane::InputField::lengthLimit)
             continue;
         std::printf("| %s of %s |", c.text, qPrintable(QLocale(QLocale::English).toString(c.count)));
         for (const char* part : parts) {
@@ -465,12 +442,8 @@ int main(int argc, char** argv)
     korvane::Application app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QStringList options;
-    for (const char* option : {"--xclip", "--accessible"}) {
-        if (args.removeAll(QString::fromLatin1(option)) > 0)
-            options << QString::fromLatin1(option);
-    }
-    if (options.contains(QStringLiteral("--accessible")))
-        turnAccessibilityOn();
+    if (args.removeAll(QStringLiteral("--xclip")) > 0)
+        options << QStringLiteral("--xclip");
     if (args.value(0) == QLatin1String("--case"))
         return runCase(args.mid(1), options.contains(QStringLiteral("--xclip")));
     if (args.value(0) == QLatin1String("--part"))
