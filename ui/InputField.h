@@ -19,8 +19,8 @@ class InputField : public QLineEdit {
     Q_OBJECT
 
 public:
-    // 2 MiB: the longest address Chromium follows, so no link longer than that works in a browser;
-    // twenty times what a megabyte-long address needs, and still under a second a change.
+    // 2 MiB: the longest address Chromium follows, so no longer link works in a browser. At this
+    // length a paste, a change or a paint of the field still takes well under a second.
     static constexpr int lengthLimit = 2 * 1024 * 1024;
 
     // 64 Ki characters of undo history take 1.3 MB.

@@ -78,9 +78,9 @@ void ResultBox::appendLine(const QString& line)
     if (longestUnbreakableRun(line) > wrapAtWordsLimit)
         setWordWrapMode(QTextOption::WrapAnywhere);
 
-    // One block for the line, however many breaks it holds: a block costs some 600 bytes of the
-    // document's and its layout's, a line separator a screen line of the one layout, a tenth of
-    // that (half a million line feeds took 330 MiB and 0.8 s as blocks).
+    // One block for the line, however many breaks it holds: a block costs some 550 bytes of the
+    // document's and its layout's, a line separator some 90, a screen line of the one layout (half
+    // a million line feeds took 277 MiB and 0.66 s as blocks, 43 MiB and 0.15 s so).
     QString shown = line;
     std::vector<int> pairs;
     if (std::any_of(line.begin(), line.end(), isBlockBreak)) {
