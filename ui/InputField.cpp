@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QToolTip>
@@ -73,7 +74,39 @@ InputField::InputField(QWidget* parent)
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!m_inserting)
             setToolTip(QString());
+        updateBlinking();
     });
+}
+
+InputField::~InputField()
+{
+    if (m_flashTime >= 0)
+        QGuiApplication::styleHints()->setCursorFlashTime(m_flashTime);
+}
+
+void InputField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    updateBlinking();
+}
+
+void InputField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    updateBlinking();
+}
+
+void InputField::updateBlinking()
+{
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const bool steady = hasFocus() && text().size() > largeEdit;
+    if (steady && m_flashTime < 0) {
+        m_flashTime = hints->cursorFlashTime();
+        hints->setCursorFlashTime(0);
+    } else if (!steady && m_flashTime >= 0) {
+        hints->setCursorFlashTime(m_flashTime);
+        m_flashTime = -1;
+    }
 }
 
 bool InputField::qtMayTake(const QString& offered, qsizetype replaced) const

@@ -13,8 +13,9 @@ namespace korvane {
 // more than fits puts in the start of it, as much as fits, never splitting a character, and says
 // in a tool tip at the field how much was left out; so does a character typed into a full field.
 // A large paste or drop (over largeEdit characters in or out) starts the undo history afresh: it
-// is undone alone, and repeated ones do not pile up history. What the field holds is what Создать
-// uses, whole.
+// is undone alone, and repeated ones do not pile up history. In a field of more than largeEdit
+// characters the cursor stays lit while it has the focus, instead of blinking. What the field
+// holds is what Создать uses, whole.
 class InputField : public QLineEdit {
     Q_OBJECT
 
@@ -27,8 +28,11 @@ public:
     static constexpr int largeEdit = 64 * 1024;
 
     explicit InputField(QWidget* parent = nullptr);
+    ~InputField() override;
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -47,8 +51,13 @@ private:
     // Forgets every undo step so far; Qt keeps the memory they took for the next ones.
     void forgetUndo();
     void tell(const QString& notice);
+    // Qt draws the whole text at every blink of the cursor, 0.2 s twice a second at 2 MiB; the
+    // application's blinking stops while a long field has the focus (only the focused field blinks).
+    void updateBlinking();
 
     bool m_inserting = false;
+    // The application's cursor flash time while this field holds it at 0.
+    int m_flashTime = -1;
 };
 
 } // namespace korvane

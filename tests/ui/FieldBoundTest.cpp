@@ -8,8 +8,10 @@
 #include "banner/Snippet.h"
 #include "ui/InputField.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolTip>
 
@@ -194,6 +196,37 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(edit->text() == first);
         QVERIFY(!edit->isUndoAvailable());
+    }
+
+    // Qt draws a field's whole text for every blink of its cursor: in a long field the cursor
+    // stays lit, and the field is not painted again while nothing changes.
+    void aLongFieldIsNotRepaintedForTheCursor()
+    {
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        QLineEdit* edit = field(QStringLiteral("Edit1"));
+        const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+        QVERIFY(flashTime > 0);
+        edit->setText(textFor(QStringLiteral("Edit1"), InputField::largeEdit + 1));
+        edit->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::qWait(100);
+        edit->installEventFilter(&paints);
+        QTest::qWait(2 * flashTime);
+        QCOMPARE(paints.count, 0);
+        // Elsewhere, and in a short field, the cursor blinks as usual.
+        control(QStringLiteral("Button1"))->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
+        edit->setText(QStringLiteral("index.html"));
+        edit->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        QTRY_VERIFY(paints.count >= 2);
     }
 
     // The cut falls between characters, never inside a surrogate pair or a letter and its accent.
