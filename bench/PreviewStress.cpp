@@ -6,6 +6,7 @@
 // korvane_preview_stress animated | nested N | images N | payload FILE | slow | jpeg SCANS | png | ico | gif FILE
 //                        | head line|lines|interim | frames N
 #include "../tests/ui/RecordingProxy.h"
+#include "ProcessMemory.h"
 
 #include "app/Application.h"
 #include "preview/PreviewImages.h"
@@ -25,22 +26,14 @@
 #include <cstdio>
 #include <ctime>
 
+using korvane::bench::memoryMib;
+using korvane::bench::resetPeak;
+
 namespace {
 
 double cpuSeconds()
 {
     return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
-double memoryMib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return -1;
 }
 
 // The longest the window's thread went without running its loop, as seen by a 10 ms timer.

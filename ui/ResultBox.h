@@ -20,8 +20,10 @@ public:
     // wherever it must break.
     void clearLines();
 
-    // Adds a line below those shown. A line with a run of more than wrapAtWordsLimit characters
-    // without a break opportunity makes the box wrap all its lines anywhere until it is cleared.
+    // Adds a line below those shown, as one block: a break inside it (CR, LF, CR LF, a paragraph
+    // separator) starts a new screen line. A line with a run of more than wrapAtWordsLimit
+    // characters without a break opportunity makes the box wrap all its lines anywhere until it is
+    // cleared.
     void appendLine(const QString& line);
 
     // The text from document position start to end as the result file holds it: each line ends in

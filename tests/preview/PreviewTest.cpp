@@ -531,8 +531,9 @@ private slots:
         QTest::newRow("5,000 lines in a pre") << "x\"><pre>" + lines << false << true << 0;
         QTest::newRow("2,000 images") << "x\">" + QStringLiteral("<img src=\"i.png\">").repeated(2000) << false << true
                                       << 0;
-        QTest::newRow("3 megabytes of images")
-            << "x\">" + QStringLiteral("<img src=\"http://a.example/\">").repeated(100'000) << false << true << 0;
+        // About as many as the site field holds (2 MiB).
+        QTest::newRow("2 megabytes of images")
+            << "x\">" + QStringLiteral("<img src=\"http://a.example/\">").repeated(72'000) << false << true << 0;
     }
 
     void anyTextLeavesTheWindowWorking()

@@ -31,6 +31,8 @@ void FormTest::openForm(const std::function<void(TForm1&)>& beforeShow)
     if (beforeShow)
         beforeShow(*m_form);
     m_form->show();
+    // In an X server without a window manager nothing else activates a new window.
+    m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 

@@ -35,7 +35,6 @@
 #include <QtMath>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -105,8 +104,9 @@ private slots:
             QVERIFY(font.bold());
         }
         QCOMPARE(m_form->font().pointSize(), 8);
+        // A bound well above any address; the fields' own tests show it on every way in.
         for (const char* name : {"Edit1", "Edit2", "Edit3"})
-            QCOMPARE(control<QLineEdit>(QString::fromLatin1(name))->maxLength(), std::numeric_limits<int>::max());
+            QCOMPARE(control<QLineEdit>(QString::fromLatin1(name))->maxLength(), 2 * 1024 * 1024);
         auto* memo = control<QPlainTextEdit>(QStringLiteral("Memo1"));
         QVERIFY(memo->isReadOnly());
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -787,9 +787,9 @@ private slots:
         QTest::newRow("CppWebBrowser1") << "korvane::PreviewPane" << QRect(8, 40, 193, 297) << "";
         QTest::newRow("Button1") << "QPushButton" << QRect(168, 352, 81, 25) << "Создать";
         QTest::newRow("Memo1") << "korvane::ResultBox" << QRect(216, 40, 193, 297) << "";
-        QTest::newRow("Edit1") << "QLineEdit" << QRect(416, 256, 161, 21) << "Введите адрес сайта";
-        QTest::newRow("Edit2") << "QLineEdit" << QRect(416, 280, 161, 21) << "Введите IP";
-        QTest::newRow("Edit3") << "QLineEdit" << QRect(416, 304, 161, 21) << "Введите порт";
+        QTest::newRow("Edit1") << "korvane::InputField" << QRect(416, 256, 161, 21) << "Введите адрес сайта";
+        QTest::newRow("Edit2") << "korvane::InputField" << QRect(416, 280, 161, 21) << "Введите IP";
+        QTest::newRow("Edit3") << "korvane::InputField" << QRect(416, 304, 161, 21) << "Введите порт";
         const char* captions[] = {"GameTracker.com - 560x95", "GameTracker.com - 350x20", "GameTracker.com - 160x300",
                                   "MadFrager.ru - 576x128",   "MadFrager.ru - 350x19",    "MadFrager.ru - 160x300",
                                   "MadFrager.ru - 350x40",    "CS-Master.ru - 161x121",   "CS-Master.ru - 350x57"};
