@@ -8,23 +8,10 @@
 
 namespace korvane {
 
-enum class BannerKindId {
-    GameTracker_560x95,
-    GameTracker_350x20,
-    GameTracker_160x300,
-    MadFrager_576x128,
-    MadFrager_350x19,
-    MadFrager_160x300,
-    MadFrager_350x40,
-    CSMaster_161x121,
-    CSMaster_350x57,
-};
-
 // One immutable row of the catalogue. Every text is emitted byte for byte; the tails look uneven
 // (blanks, "/>" vs " />", 160_400 in a 160x300 file name) because the services expect them so.
 struct BannerKind {
     int position; // 1..9, also the number of the selector that picks it
-    BannerKindId id;
     const MonitoringService& service;
     std::string_view sizeText;
     std::string_view imagePath; // begins and ends with "/"

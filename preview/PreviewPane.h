@@ -32,8 +32,6 @@ public:
     // Shows the local file as it is now, its images fetched anew: navigate, then refresh. Returns
     // at once; the file is read as soon as the loop runs on, its images arrive when they arrive.
     void showPreview(const QString& path);
-    void navigate(const QString& path);
-    void refresh();
 
     // Where a click on the banner sends http and https addresses: the desktop's browser, unless
     // a test observes it instead.
@@ -58,6 +56,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    void navigate(const QString& path);
+    void refresh();
     void load();
     bool showHint(QEvent* event, bool onViewport);
     // What the tooltip says of the link at this point of the viewport; empty where there is none.

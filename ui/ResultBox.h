@@ -26,15 +26,16 @@ public:
     // cleared.
     void appendLine(const QString& line);
 
-    // The text from document position start to end as the result file holds it: each line ends in
-    // CR LF there, and what the box shows as a break inside a line is the character it stands for.
-    QString sourceText(int start, int end) const;
-
     // A run this long fills some 35 lines of the box; up to here wrapping at words costs little.
     static constexpr int wrapAtWordsLimit = 1000;
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    // The text from document position start to end as the result file holds it: each line ends in
+    // CR LF there, and what the box shows as a break inside a line is the character it stands for.
+    QString sourceText(int start, int end) const;
 };
 
 } // namespace korvane

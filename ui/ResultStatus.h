@@ -33,12 +33,11 @@ public:
     // again whenever the banner's state changes after that.
     void previewRequested();
 
-    static QString bannerText(Banner banner);
-
     // A longer line is spoken up to here; the result box holds it whole.
     static constexpr int spokenLineLimit = 500;
 
 private:
+    static QString bannerText(Banner banner);
     void previewChanged(bool loaded);
     Banner bannerNow() const;
     void compose();
