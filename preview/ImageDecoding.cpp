@@ -45,12 +45,12 @@ private:
 
 qint64 frameCost(const QImage& frame)
 {
-    return frame.sizeInBytes() + frameOverhead;
+    return frame.sizeInBytes() + ImageLimits::frameOverhead;
 }
 
 qint64 frameCost(const QSize& size)
 {
-    return pixelsOf(size) * 4 + frameOverhead;
+    return pixelsOf(size) * 4 + ImageLimits::frameOverhead;
 }
 
 bool DecodeBudget::take(qint64 cost)
@@ -111,7 +111,7 @@ DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget
         none.refused = QString::fromLatin1(why);
         return none;
     };
-    if (const int scans = jpegScans(bytes); scans > maxJpegScans)
+    if (const int scans = jpegScans(bytes); scans > ImageLimits::maxJpegScans)
         return refuse("more JPEG scans than a banner has");
     StoppableBuffer buffer(bytes, budget, deadline);
     if (buffer.stopped())
@@ -128,7 +128,7 @@ DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget
     const int count = reader.supportsAnimation() ? std::max(reader.imageCount(), 1) : 1;
     // An animation whose frames, as its header tells, are too many or do not all fit shows its
     // first alone.
-    const bool allFit = count <= maxImageFrames && count <= budget.framesLeft
+    const bool allFit = count <= ImageLimits::maxImageFrames && count <= budget.framesLeft
                         && (headerPixels == 0 || headerCost * count <= budget.left);
     const int wanted = allFit ? count : 1;
     DecodedImage image;

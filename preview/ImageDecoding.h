@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreviewLimits.h"
+
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QList>
@@ -11,13 +13,8 @@ class QByteArray;
 
 namespace korvane {
 
-// At most this many frames in one image, and in all of a document's images together: a banner
-// animates with a few dozen, and each frame costs what it holds and frameOverhead more.
-inline constexpr int maxImageFrames = 1024;
-inline constexpr int maxDocumentFrames = 4096;
-inline constexpr qint64 frameOverhead = 256;
-
-// What a decoded frame costs in memory: its pixels, its image's own data and the allocator's.
+// What a decoded frame costs in memory: its pixels, its image's own data and the allocator's
+// (ImageLimits::frameOverhead).
 qint64 frameCost(const QImage& frame);
 // The same for a frame of this size at 32 bits a pixel, as most of the readers decode.
 qint64 frameCost(const QSize& size);
@@ -25,7 +22,7 @@ qint64 frameCost(const QSize& size);
 // What one load of the preview may still decode, in bytes (frameCost) and in frames of all its
 // images, and whether the load is over. Shared by the decoding thread and the window.
 struct DecodeBudget {
-    explicit DecodeBudget(qint64 bytes, int frames = maxDocumentFrames)
+    explicit DecodeBudget(qint64 bytes, int frames = ImageLimits::maxDocumentFrames)
         : left(bytes)
         , framesLeft(frames)
     {
@@ -56,15 +53,11 @@ struct DecodedImage {
     QString refused;
 };
 
-// At most this many scans (SOS markers) in a JPEG: libjpeg's own progressive script has 10 for a
-// colour image, and each scan costs a pass over all of the image's coefficients.
-inline constexpr int maxJpegScans = 32;
-
 // The scans of the JPEG image in the bytes up to its end marker, as a decoder meets them; 0 when
 // the bytes are no JPEG.
 int jpegScans(const QByteArray& bytes);
 
-// The frames of an image, at most maxImageFrames, each at most maxPixels as decoded, whatever its
+// The frames of an image, at most ImageLimits::maxImageFrames, each at most maxPixels as decoded, whatever its
 // header says, and taken from the budget. Returns early, with nothing, once the budget's load has ended or the
 // deadline has passed, also in the middle of an image.
 DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget& budget,

@@ -172,7 +172,7 @@ struct ImageFetch::Private {
         auto& d = *static_cast<Private*>(self);
         const size_t length = size * count;
         d.headBytes += qint64(length);
-        return d.headBytes > maxHeadBytes ? 0 : length;
+        return d.headBytes > ImageLimits::maxHeadBytes ? 0 : length;
     }
 
     static curl_socket_t openSocket(void* self, curlsocktype purpose, curl_sockaddr* address)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreviewLimits.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QUrl>
@@ -37,7 +39,7 @@ private:
 // proxy resolves its host; otherwise libcurl resolves it and the address it is about to connect to
 // must pass isPublic, so no second lookup can answer otherwise. Redirects are followed here, up to
 // maxRedirects, each hop choosing its proxy and checked alike. libcurl holds the rest: http and
-// https alone, HTTP/1.1 alone (ALPN offers nothing else), the response head at most maxHeadBytes
+// https alone, HTTP/1.1 alone (ALPN offers nothing else), the response head at most ImageLimits::maxHeadBytes
 // (interim responses included), the body at most maxBytes as decoded, no cookies, no credentials,
 // and deadlineMs from the first request to the last byte, redirects included.
 class ImageFetch : public QObject {
@@ -48,8 +50,6 @@ public:
         int deadlineMs;
         std::function<bool(const HostAddress&)> isPublic;
     };
-    // A banner's head is well under a kilobyte.
-    static constexpr qint64 maxHeadBytes = 64 * 1024;
     // The bytes when ok; called once, never from start() itself.
     using Done = std::function<void(const QByteArray& bytes, bool ok)>;
 

@@ -687,7 +687,7 @@ void Builder::image(const GumboNode& element)
     if (written.isEmpty() || m_full)
         return;
     const QString source = imageSource(written);
-    if (content.images == Limits::maxImages)
+    if (content.images == Limits::maxImageObjects)
         return cut();
     if (std::exchange(m_pendingSpace, false))
         insert(QStringLiteral(" "));
@@ -722,7 +722,7 @@ void Builder::unshownImages(const GumboNode& element)
             const QString written = attribute(node, "src");
             if (written.isEmpty())
                 continue;
-            if (content.images + content.unshownImages.size() >= Limits::maxImages)
+            if (content.images + content.unshownImages.size() >= Limits::maxImageObjects)
                 return;
             content.unshownImages << imageSource(written);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreviewLimits.h"
+
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -9,32 +11,6 @@ class QTextDocument;
 class QTextImageFormat;
 
 namespace korvane {
-
-// What the preview shows of a file at the most. A banner line is a link around an image, about 300
-// characters; these bounds are far above that, and keep building and laying out the largest document
-// they allow to a fraction of a second, whatever the file says.
-struct PreviewLimits {
-    // Bytes of the file that are parsed; a line with a long typed address fits many times over.
-    static constexpr qsizetype maxInputBytes = 1 << 20;
-    // Tags parsed: the parser's work for each one grows with how deeply the elements before it are
-    // nested, so the whole parse grows with the square of their number.
-    static constexpr int maxTags = 4'096;
-    // Characters of text shown.
-    static constexpr qsizetype maxCharacters = 32'768;
-    // Paragraphs and line breaks.
-    static constexpr int maxBlocks = 1'000;
-    // Image objects; PreviewImages fetches only the first few of them.
-    static constexpr int maxImages = 64;
-    // Tables inside tables; a deeper one shows as its text.
-    static constexpr int maxTableDepth = 2;
-    // Cells of all tables together, rows and columns of one, and cells one cell may span.
-    static constexpr int maxCells = 1'024;
-    static constexpr int maxRows = 256;
-    static constexpr int maxColumns = 32;
-    static constexpr int maxSpan = 16;
-    // Width or height of an image, in CSS pixels, as given or as decoded.
-    static constexpr int maxImageSide = 4'096;
-};
 
 // What a document built by showPreviewText holds, for the pane's checks and its tests.
 struct PreviewContent {
@@ -46,14 +22,15 @@ struct PreviewContent {
     // Something was left out to stay within the limits; the document ends with a note saying so.
     bool cut = false;
     // The sources of images that are not shown (the hidden attribute on them or around them) but
-    // that a browser asks for all the same, read as it reads them; within maxImages with those shown.
+    // that a browser asks for all the same, read as it reads them; within PreviewLimits::maxImageObjects with those
+    // shown.
     QStringList unshownImages;
 };
 
 // Replaces the document's content with what the file's text shows through the preview's allow-list.
 // The text is parsed as a browser parses HTML; of what the parse gives, the document holds links to
 // http and https addresses, images, text, line breaks, paragraphs, simple emphasis (bold, italic,
-// underline, struck out) and tables at most maxTableDepth deep. Everything else shows as its text,
+// underline, struck out) and tables at most PreviewLimits::maxTableDepth deep. Everything else shows as its text,
 // or not at all where a browser shows nothing of it (scripts, styles, the head). No style attribute
 // or style sheet is read, and every size is clamped where it is read.
 PreviewContent showPreviewText(QTextDocument& document, const QString& text);

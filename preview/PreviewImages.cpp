@@ -104,7 +104,7 @@ PreviewImages::PreviewImages(QObject* parent)
     , m_isPublic(isPublicHostAddress)
     , m_receiver(std::make_shared<Receiver>(this))
 {
-    limitImageAllocation(maxPixels);
+    limitImageAllocation(ImageLimits::maxPixels);
 }
 
 PreviewImages::~PreviewImages()
@@ -140,11 +140,11 @@ void PreviewImages::stop()
 void PreviewImages::load(const QTextDocument& document, const QStringList& unshown)
 {
     stop();
-    m_budget = std::make_shared<DecodeBudget>(maxDocumentBytes);
+    m_budget = std::make_shared<DecodeBudget>(ImageLimits::maxDocumentBytes);
     m_requested = 0;
     m_loading = 0;
     m_settleQueued = false;
-    const ImageFetch::Rules rules{maxBytes, maxRedirects, m_deadlineMs, m_isPublic};
+    const ImageFetch::Rules rules{ImageLimits::maxBytes, ImageLimits::maxRedirects, m_deadlineMs, m_isPublic};
     QStringList names = imageNames(document);
     for (const QString& name : unshown) {
         if (!names.contains(name))
@@ -157,7 +157,7 @@ void PreviewImages::load(const QTextDocument& document, const QStringList& unsho
         const std::optional<WebAddress> source = readAttributeAddress(name, document.baseUrl());
         const QUrl address = source && source->isHttp() && !source->hasCredentials() ? source->toQUrl() : QUrl();
         Image& image = *m_images.emplace(name, std::make_unique<Image>()).first->second;
-        if (m_requested == maxImages || !isFetchableImageAddress(address)) {
+        if (m_requested == ImageLimits::maxFetched || !isFetchableImageAddress(address)) {
             image.state = State::Missing;
             continue;
         }
@@ -192,7 +192,7 @@ void PreviewImages::fetched(const QString& name, const QByteArray& bytes)
     image.timeUp.start(std::chrono::milliseconds(image.deadline.remainingTime()));
     const std::shared_ptr<DecodeBudget> budget = m_budget;
     decodingThread().start([receiver = m_receiver, name, bytes, budget, deadline = image.deadline] {
-        const DecodedImage decoded = decodeImage(bytes, maxPixels, *budget, deadline);
+        const DecodedImage decoded = decodeImage(bytes, ImageLimits::maxPixels, *budget, deadline);
         const std::lock_guard<std::mutex> hold(receiver->lock);
         PreviewImages* const images = receiver->images;
         if (!images || budget->ended)

@@ -25,28 +25,19 @@ struct HostAddress;
 // local files and data addresses that the document's text names. The window never waits for it.
 //
 // The document's text comes from the user's fields and may be hostile, so only http and https
-// images from global addresses are fetched (see ImageFetch), at most maxImages a document, each
-// at most maxBytes and shown within deadlineMs from its first request to its last frame decoded.
-// An image's frames are decoded only while each stays within maxPixels and all the document's
-// frames together within maxDocumentBytes as they cost in memory (frameCost), at most
-// maxImageFrames an image and maxDocumentFrames a document, whatever its header says, and a JPEG
-// only with at most maxJpegScans scans. Anything else shows as a missing image. A new load ends everything of
-// the one before: its fetches, decoding and animations. Decoding runs on a thread of its own that
-// nobody waits for: neither a new load nor the end of this object or of the process.
+// images from global addresses are fetched (see ImageFetch), within ImageLimits (PreviewLimits.h):
+// at most maxFetched a document, each at most maxBytes and shown within deadlineMs from its first
+// request to its last frame decoded. An image's frames are decoded only while each stays within
+// maxPixels and all the document's frames together within maxDocumentBytes as they cost in memory
+// (frameCost), at most maxImageFrames an image and maxDocumentFrames a document, whatever its
+// header says, and a JPEG only with at most maxJpegScans scans. Anything else shows as a missing image. A new load ends
+// everything of the one before: its fetches, decoding and animations. Decoding runs on a thread of its own that nobody
+// waits for: neither a new load nor the end of this object or of the process.
 class PreviewImages : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 
 public:
-    static constexpr int maxImages = 16;
-    static constexpr qint64 maxBytes = 4 * 1024 * 1024;
-    // 64 MiB at 32 bits a pixel; a banner has about 50,000.
-    static constexpr qint64 maxPixels = 4096 * 4096;
-    // The largest image's pixels at 32 bits, and what the most frames cost beyond their pixels.
-    static constexpr qint64 maxDocumentBytes = maxPixels * 4 + maxDocumentFrames * frameOverhead;
-    static constexpr int deadlineMs = 30000;
-    static constexpr int maxRedirects = 5;
-
     explicit PreviewImages(QObject* parent = nullptr);
     ~PreviewImages() override;
 
@@ -104,7 +95,7 @@ private:
 
     std::unique_ptr<ImageNetwork> m_network;
     std::function<bool(const HostAddress&)> m_isPublic;
-    int m_deadlineMs = deadlineMs;
+    int m_deadlineMs = ImageLimits::deadlineMs;
     // By the image's name as the document gives it.
     std::map<QString, std::unique_ptr<Image>> m_images;
     int m_requested = 0;

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.documentLayout()->documentSize();
 
     require(content.characters <= PreviewLimits::maxCharacters, "characters within the limit", bytes);
-    require(content.images <= PreviewLimits::maxImages, "images within the limit", bytes);
+    require(content.images <= PreviewLimits::maxImageObjects, "images within the limit", bytes);
     require(tableDepth(document.rootFrame()) <= PreviewLimits::maxTableDepth, "tables within the depth", bytes);
     const int cells = cellCount(document.rootFrame());
     require(cells <= PreviewLimits::maxCells && cells == content.cells, "cells within the limit", bytes);

@@ -65,17 +65,18 @@ private slots:
         QTest::newRow("progressive JPEG, libjpeg's 10 scans")
             << RecordingProxy::progressiveJpegOf(image, 0) << plenty << false << false << 1 << "";
         QTest::newRow("progressive JPEG of as many scans as allowed")
-            << RecordingProxy::progressiveJpegOf(image, maxJpegScans) << plenty << false << false << 1 << "";
-        QTest::newRow("one scan more") << RecordingProxy::progressiveJpegOf(image, maxJpegScans + 1) << plenty << false
-                                       << false << 0 << "scans";
+            << RecordingProxy::progressiveJpegOf(image, ImageLimits::maxJpegScans) << plenty << false << false << 1
+            << "";
+        QTest::newRow("one scan more") << RecordingProxy::progressiveJpegOf(image, ImageLimits::maxJpegScans + 1)
+                                       << plenty << false << false << 0 << "scans";
         QTest::newRow("118,895 scans") << RecordingProxy::progressiveJpegOf(image, 118895) << plenty << false << false
                                        << 0 << "scans";
         QTest::newRow("scan markers in a comment")
-            << withComment(RecordingProxy::progressiveJpegOf(image, maxJpegScans), scanMarkers()) << plenty << false
-            << false << 1 << "";
+            << withComment(RecordingProxy::progressiveJpegOf(image, ImageLimits::maxJpegScans), scanMarkers()) << plenty
+            << false << false << 1 << "";
         QTest::newRow("scan markers after the end of the image")
-            << RecordingProxy::progressiveJpegOf(image, maxJpegScans) + scanMarkers() << plenty << false << false << 1
-            << "";
+            << RecordingProxy::progressiveJpegOf(image, ImageLimits::maxJpegScans) + scanMarkers() << plenty << false
+            << false << 1 << "";
         QTest::newRow("header beyond what the document has left")
             << RecordingProxy::pngOf(image) << frameCost(image.size()) - 1 << false << false << 0 << "document";
         QTest::newRow("header just within it")
@@ -113,7 +114,7 @@ private slots:
         for (const QImage& frame : image.frames)
             cost += frameCost(frame);
         QCOMPARE(left.left.load(), budget - cost);
-        QCOMPARE(left.framesLeft.load(), maxDocumentFrames - frames);
+        QCOMPARE(left.framesLeft.load(), ImageLimits::maxDocumentFrames - frames);
     }
 
     void framesAreBounded_data()
@@ -123,10 +124,11 @@ private slots:
         QTest::addColumn<int>("framesLeft");
         // Of them decoded: all, or the first alone, which then stands still.
         QTest::addColumn<int>("decoded");
-        QTest::newRow("as many as an image may have") << maxImageFrames << maxDocumentFrames << maxImageFrames;
-        QTest::newRow("one more") << maxImageFrames + 1 << maxDocumentFrames << 1;
+        QTest::newRow("as many as an image may have")
+            << ImageLimits::maxImageFrames << ImageLimits::maxDocumentFrames << ImageLimits::maxImageFrames;
+        QTest::newRow("one more") << ImageLimits::maxImageFrames + 1 << ImageLimits::maxDocumentFrames << 1;
         // What an audit served, 4 MiB: each frame cost about 250 bytes, whatever its pixels.
-        QTest::newRow("279,000 frames of 1 x 1") << 279000 << maxDocumentFrames << 1;
+        QTest::newRow("279,000 frames of 1 x 1") << 279000 << ImageLimits::maxDocumentFrames << 1;
         QTest::newRow("as many as the document has left") << 100 << 100 << 100;
         QTest::newRow("more than it has left") << 100 << 99 << 1;
         QTest::newRow("none left") << 2 << 0 << 0;

@@ -293,7 +293,7 @@ private slots:
         const PreviewContent content = showPreviewText(
             document, QStringLiteral("<img src=a>").repeated(10) + QStringLiteral("<img hidden src=b>").repeated(100));
         QCOMPARE(content.images, 10);
-        QCOMPARE(content.unshownImages.size(), PreviewLimits::maxImages - 10);
+        QCOMPARE(content.unshownImages.size(), PreviewLimits::maxImageObjects - 10);
     }
 
     void emphasisIsKeptAndStylesAreNot()
@@ -402,7 +402,7 @@ private slots:
         QCOMPARE(document.lastBlock().text(), previewCutNote());
         QVERIFY(content.characters <= PreviewLimits::maxCharacters);
         QVERIFY(document.blockCount() <= PreviewLimits::maxBlocks + 2 + 2 * content.cells);
-        QVERIFY(content.images <= PreviewLimits::maxImages);
+        QVERIFY(content.images <= PreviewLimits::maxImageObjects);
         QVERIFY(content.cells <= PreviewLimits::maxCells);
     }
 

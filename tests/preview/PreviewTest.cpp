@@ -230,7 +230,7 @@ private:
     std::pair<qint64, qint64> generateManyImages(QSignalSpy& settled, const QString& path)
     {
         QString many = QStringLiteral("x\">");
-        for (int i = 0; i < PreviewImages::maxImages; ++i)
+        for (int i = 0; i < ImageLimits::maxFetched; ++i)
             many += QStringLiteral("<img src=\"http://host%1.example.org/%2\">").arg(i).arg(path);
         resetPeakMemory();
         const qint64 before = memoryKib("VmRSS");
@@ -556,7 +556,7 @@ private slots:
         QCOMPARE(content.cut, cut);
         QVERIFY(content.characters <= PreviewLimits::maxCharacters);
         QVERIFY(content.blocks <= PreviewLimits::maxBlocks + 2);
-        QVERIFY(content.images <= PreviewLimits::maxImages);
+        QVERIFY(content.images <= PreviewLimits::maxImageObjects);
         QVERIFY(content.cells <= PreviewLimits::maxCells);
         QVERIFY(content.tableDepth <= PreviewLimits::maxTableDepth);
         if (height > 0)
@@ -613,12 +613,12 @@ private slots:
     void manyImagesAreBounded()
     {
         QString many = QStringLiteral("x\">");
-        for (int i = 0; i < 3 * PreviewImages::maxImages; ++i)
+        for (int i = 0; i < 3 * ImageLimits::maxFetched; ++i)
             many += QStringLiteral("<img src=\"http://host%1.example.org/i.png\" width=\"1\" height=\"1\">").arg(i);
         generate(many + QStringLiteral("<a href=\""), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_proxy.requests().size(), PreviewImages::maxImages, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_proxy.requests().size(), ImageLimits::maxFetched, 10000);
         QTest::qWait(500);
-        QCOMPARE(m_proxy.requests().size(), PreviewImages::maxImages);
+        QCOMPARE(m_proxy.requests().size(), ImageLimits::maxFetched);
         // The first ones, in the document's order; the banner comes after them all.
         QCOMPARE(m_proxy.requests().first(), QStringLiteral("http://host0.example.org/i.png"));
         QVERIFY(!m_proxy.requests().contains(gameTracker));
@@ -689,7 +689,7 @@ private slots:
         // Its directory says 256 x 256; it holds 31 megapixels.
         QTest::newRow("icon larger than its header says")
             << RecordingProxy::icoAround(RecordingProxy::pngOf(mono)) << QSet<QRgb>{};
-        QImage wide(PreviewImages::maxPixels / 1000 + 1, 1000, QImage::Format_Mono);
+        QImage wide(ImageLimits::maxPixels / 1000 + 1, 1000, QImage::Format_Mono);
         wide.fill(1);
         QTest::newRow("one pixel row too many") << RecordingProxy::pngOf(wide) << QSet<QRgb>{};
         // 2048 x 2048, five frames: more than the document may decode; the first stands still.
@@ -742,7 +742,7 @@ private slots:
         QSignalSpy settled(images(), &PreviewImages::settled);
         const auto [before, peak] = generateManyImages(settled, QStringLiteral("i\" width=\"10\" height=\"10"));
         qInfo("resident memory %lld KiB before, peak %lld KiB", before, peak);
-        QCOMPARE(m_proxy.requests().size(), PreviewImages::maxImages);
+        QCOMPARE(m_proxy.requests().size(), ImageLimits::maxFetched);
         // What the budget holds, one image being decoded and the bytes fetched, with room for
         // the address sanitizer's quarantine of freed memory.
         QVERIFY2(peak - before < 600 * 1024, "decoded images beyond the budget");
@@ -758,7 +758,7 @@ private slots:
         QSignalSpy settled(images(), &PreviewImages::settled);
         const auto [before, peak] = generateManyImages(settled, QStringLiteral("i.gif"));
         // Each shows its first frame and stands still; the banner is one image too many.
-        QCOMPARE(settled.first(), (QVariantList{PreviewImages::maxImages, 1}));
+        QCOMPARE(settled.first(), (QVariantList{ImageLimits::maxFetched, 1}));
         QVERIFY2(images()->refusal(QStringLiteral("http://host0.example.org/i.gif")).contains(u"frames"),
                  qPrintable(images()->refusal(QStringLiteral("http://host0.example.org/i.gif"))));
 
@@ -811,7 +811,7 @@ private slots:
     void redirectChainsAreFollowedHopByHop_data()
     {
         QTest::addColumn<int>("hops");
-        for (int hops = 1; hops <= PreviewImages::maxRedirects + 1; ++hops)
+        for (int hops = 1; hops <= ImageLimits::maxRedirects + 1; ++hops)
             QTest::addRow("%d", hops) << hops;
     }
 
@@ -832,7 +832,7 @@ private slots:
         QSignalSpy settled(images(), &PreviewImages::settled);
         generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
         QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
-        const bool followed = hops <= PreviewImages::maxRedirects;
+        const bool followed = hops <= ImageLimits::maxRedirects;
         QCOMPARE(settled.first(), (QVariantList{int(followed), int(!followed)}));
         QCOMPARE(shows(gameTracker), followed);
         // Each hop asked for once; the one beyond the last allowed never.
@@ -855,7 +855,7 @@ private slots:
         QFETCH(int, delay);
         // Each hop comes in good time; all five together do not.
         m_proxy.setAnswer(RecordingProxy::Answer(answer));
-        m_proxy.setRedirects(QList<QByteArray>(PreviewImages::maxRedirects, "/next.png"));
+        m_proxy.setRedirects(QList<QByteArray>(ImageLimits::maxRedirects, "/next.png"));
         m_proxy.setDelay(delay);
         images()->setDeadline(1500);
         QSignalSpy settled(images(), &PreviewImages::settled);
@@ -863,7 +863,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
         QCOMPARE(settled.first(), (QVariantList{0, 1}));
         QTRY_COMPARE(m_proxy.openConnections(), 0);
-        QVERIFY(m_proxy.requests().size() <= PreviewImages::maxRedirects);
+        QVERIFY(m_proxy.requests().size() <= ImageLimits::maxRedirects);
     }
 
     void thisMachineIsNotFetchedByName_data()
