@@ -32,18 +32,6 @@ std::string escapeLinkText(std::string_view text)
 
 } // namespace
 
-std::string imageAddress(const BannerKind& kind, const SnippetInputs& inputs)
-{
-    std::string address("http://");
-    address += kind.service.imageHost;
-    address += kind.imagePath;
-    address += inputs.serverIp;
-    address += kind.portSeparator;
-    address += inputs.serverPort;
-    address += kind.snippetTail.substr(0, kind.snippetTail.find('"'));
-    return address;
-}
-
 std::string encodeAddress(std::string_view address)
 {
     std::string encoded;

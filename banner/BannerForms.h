@@ -15,11 +15,6 @@ struct GeneratedBanners {
     std::vector<int> positions;
 };
 
-// The address of the kind's image exactly as the HTML line's src holds it, unencoded:
-// "http://" host path IP separator port, then the image file part of the tail (up to its first
-// double quote).
-std::string imageAddress(const BannerKind& kind, const SnippetInputs& inputs);
-
 // The address made safe to stand inside a BBCode tag or a Markdown link: every byte that is not
 // an unreserved URL character or one of  : / ? # @ ! $ & * + , ; =  is written as %XX (upper-case
 // hex). So blanks, quotes, ' ( ) [ ] < > \ ^ ` { | }, control bytes and each byte of a non-ASCII

@@ -21,6 +21,11 @@ inline constexpr std::string_view imagePrefix = "\" target=\"_blank\"><img src=\
 // no encoding, no trimming, because the line is exactly what the services document.
 std::string buildSnippet(const BannerKind& kind, const SnippetInputs& inputs);
 
+// The address of the kind's image exactly as the line's src holds it, unencoded:
+// "http://" host path IP separator port, then the image file part of the tail (up to its first
+// double quote).
+std::string imageAddress(const BannerKind& kind, const SnippetInputs& inputs);
+
 // The caption of the kind's selector: site label, " - ", size.
 std::string bannerCaption(const BannerKind& kind);
 

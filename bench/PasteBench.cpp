@@ -111,7 +111,7 @@ void showOnScreen(QWidget& widget)
 }
 
 // Waits for the pane to have shown the file, then paints it.
-void waitShown(QSignalSpy& shown, PreviewPane* pane)
+void waitShown(QSignalSpy& shown, korvane::PreviewPane* pane)
 {
     QElapsedTimer clock;
     clock.start();
@@ -168,8 +168,8 @@ int runCase(const QStringList& args, bool otherProgram)
     showOnScreen(*form);
     auto* field = form->findChild<QLineEdit*>(fieldName);
     auto* button = form->findChild<QPushButton*>(QStringLiteral("Button1"));
-    auto* pane = form->findChild<PreviewPane*>(QStringLiteral("CppWebBrowser1"));
-    QSignalSpy shown(pane, &PreviewPane::shown);
+    auto* pane = form->findChild<korvane::PreviewPane*>(QStringLiteral("CppWebBrowser1"));
+    QSignalSpy shown(pane, &korvane::PreviewPane::shown);
     // The window as it idles after one ordinary Generate.
     button->click();
     waitShown(shown, pane);
@@ -268,7 +268,7 @@ int runPart(const QStringList& args)
     if (part == QLatin1String("file") || part == QLatin1String("preview")) {
         const std::string text = lineOf(site).toLocal8Bit().toStdString() + "\r\n";
         site = QString();
-        PreviewPane pane;
+        korvane::PreviewPane pane;
         pane.resize(size);
         showOnScreen(pane);
         const Stopwatch write;
@@ -278,7 +278,7 @@ int runPart(const QStringList& args)
             return 0;
         }
         const Stopwatch read;
-        QSignalSpy shown(&pane, &PreviewPane::shown);
+        QSignalSpy shown(&pane, &korvane::PreviewPane::shown);
         pane.showPreview(path);
         waitShown(shown, &pane);
         print("part", read.stop());
@@ -294,7 +294,7 @@ int runPart(const QStringList& args)
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* pane = new PreviewPane(&window);
+    auto* pane = new korvane::PreviewPane(&window);
     pane->setGeometry(QRect(QPoint(size.width(), 0), size));
     auto* status = new korvane::ResultStatus(pane, &window);
     showOnScreen(window);

@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     TForm1 form(folder.filePath(QStringLiteral("result.html")).toStdString());
     form.show();
-    auto* pane = form.findChild<PreviewPane*>(QStringLiteral("CppWebBrowser1"));
-    QSignalSpy shown(pane, &PreviewPane::shown);
+    auto* pane = form.findChild<korvane::PreviewPane*>(QStringLiteral("CppWebBrowser1"));
+    QSignalSpy shown(pane, &korvane::PreviewPane::shown);
 
     const auto generate = [&](const QString& site, int kind = 1) {
         form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(site);

@@ -1,4 +1,5 @@
 #include "ImageAddress.h"
+#include "WebAddress.h"
 
 #include <QString>
 #include <QUrl>
@@ -98,8 +99,7 @@ bool isFetchableImageAddress(const QUrl& address)
 {
     if (!address.isValid())
         return false;
-    const QString scheme = address.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    if (!isHttpScheme(address.scheme()))
         return false;
     QString host = address.host().toLower();
     if (host.endsWith(QLatin1Char('.')))

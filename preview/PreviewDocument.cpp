@@ -1,4 +1,5 @@
 #include "PreviewDocument.h"
+#include "BlockBreaks.h"
 #include "HtmlTree.h"
 #include "WebAddress.h"
 
@@ -194,8 +195,7 @@ int imageSide(const GumboNode& element, const char* name)
 // that holds them as text.
 bool isDocumentMarker(char16_t c)
 {
-    return c == QChar::ObjectReplacementCharacter || c == 0xfdd0 || c == 0xfdd1 || c == QChar::ParagraphSeparator
-           || c == QChar::LineSeparator || c == 0;
+    return c == QChar::ObjectReplacementCharacter || isDocumentBlockBreak(c) || c == QChar::LineSeparator || c == 0;
 }
 
 // Where each cell of a table goes in its grid.

@@ -1,6 +1,7 @@
 #include "PreviewPane.h"
 #include "PreviewDocument.h"
 #include "PreviewImages.h"
+#include "WebAddress.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -98,8 +99,7 @@ void PreviewPane::setExternalOpener(ExternalOpener opener)
 
 void PreviewPane::openExternally(const QUrl& url) const
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (isHttpScheme(url.scheme()))
         m_opener(url);
 }
 

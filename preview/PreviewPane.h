@@ -71,5 +71,3 @@ private:
 };
 
 } // namespace korvane
-
-using korvane::PreviewPane;

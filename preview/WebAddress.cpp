@@ -157,11 +157,21 @@ QUrl WebAddress::toQUrl() const
     return QUrl::fromEncoded(escaped, QUrl::TolerantMode);
 }
 
+bool isHttpScheme(QStringView scheme)
+{
+    return scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+           || scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+bool WebAddress::isHttp() const
+{
+    return isHttpScheme(scheme);
+}
+
 std::optional<WebAddress> readAttributeAddress(QStringView attribute, const QUrl& pageUrl)
 {
     std::optional<WebAddress> page;
-    const QString pageScheme = pageUrl.scheme().toLower();
-    if (pageScheme == QLatin1String("http") || pageScheme == QLatin1String("https"))
+    if (isHttpScheme(pageUrl.scheme()))
         page = parseWebAddress(QString::fromLatin1(pageUrl.toEncoded()));
     return parseWebAddress(attribute, page ? &*page : nullptr);
 }

@@ -34,7 +34,7 @@ struct WebAddress {
 
     // The Standard's special schemes, those whose hosts are domains or IP addresses.
     bool isSpecial() const;
-    bool isHttp() const { return scheme == QLatin1String("http") || scheme == QLatin1String("https"); }
+    bool isHttp() const;
     bool hasCredentials() const { return !username.isEmpty() || !password.isEmpty(); }
     // The URL serializer: what a.href gives in a browser.
     QString href() const;
@@ -43,6 +43,9 @@ struct WebAddress {
     // characters escaped or unescaped its own way (%7E as ~, | and ^ in the query as %7C and %5E).
     QUrl toQUrl() const;
 };
+
+// Whether a scheme, in any case, is http or https: the only ones the preview fetches or opens.
+bool isHttpScheme(QStringView scheme);
 
 // The basic URL parser on input, relative to base where there is one; nothing where the Standard's
 // parser fails.

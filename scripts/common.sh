@@ -186,11 +186,23 @@ korvane_mirror_for()
     korvane_apt_sources | awk -v suite="$1" '$2 == suite { print $1; exit }'
 }
 
+# This machine's Debian codename (bookworm, trixie, ...); empty where os-release names none.
+korvane_codename()
+{
+    (. /etc/os-release && echo "${VERSION_CODENAME:-}")
+}
+
+# Where long first-time steps keep what they make, outside the checkout and shared by checkouts.
+korvane_cache_dir()
+{
+    echo "${KORVANE_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}"
+}
+
 # The Debian archive this machine installs its own packages from.
 korvane_debian_mirror()
 {
     local codename
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    codename=$(korvane_codename)
     [ -n "$codename" ] && korvane_mirror_for "$codename" | grep .
 }
 
@@ -201,9 +213,7 @@ korvane_debian_mirror()
 korvane_debian13_options=()
 korvane_on_debian13()
 {
-    local codename
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    case $codename in
+    case $(korvane_codename) in
     buster | bullseye | bookworm)
         exec "$KORVANE_ROOT/scripts/debian13" "${korvane_debian13_options[@]}" "$KORVANE_ROOT/scripts/$(basename "$0")" "$@" ;;
     esac

@@ -1,5 +1,8 @@
 #include "ResultBox.h"
 
+#include "banner/ResultText.h"
+#include "preview/BlockBreaks.h"
+
 #include <QMimeData>
 #include <QString>
 #include <QTextBlock>
@@ -47,12 +50,10 @@ public:
     const std::vector<int> pairs;
 };
 
-const QString lineEnd = QStringLiteral("\r\n");
-
 // The characters at which a document begins a new block when plain text is inserted.
 bool isBlockBreak(QChar ch)
 {
-    return ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator || ch == QChar(0xFDD0) || ch == QChar(0xFDD1);
+    return ch == u'\n' || ch == u'\r' || isDocumentBlockBreak(ch.unicode());
 }
 
 } // namespace
@@ -121,7 +122,7 @@ QString ResultBox::sourceText(int start, int end) const
             text += QStringView(block.text()).mid(from, to - from);
         }
         if (block.position() + block.length() - 1 < end)
-            text += lineEnd;
+            text += QLatin1String(lineEnd.data(), qsizetype(lineEnd.size()));
     }
     return text;
 }

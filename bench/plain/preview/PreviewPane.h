@@ -4,7 +4,11 @@
 // of the real pane, so the baseline is the same form with a plain widget where the browser is.
 #include <QWidget>
 
+namespace korvane {
+
 class PreviewPane : public QWidget {
 public:
     using QWidget::QWidget;
 };
+
+} // namespace korvane
