@@ -58,7 +58,8 @@ namespace {
 
 // Sets the application's icon once the window's first paint is on its way to the screen: reading
 // its images and looking up the theme load every image format plugin and probe hundreds of paths.
-class IconAfterFirstPaint : public QObject {
+class IconAfterFirstPaint final : public QObject {
+    Q_DISABLE_COPY_MOVE(IconAfterFirstPaint)
 public:
     explicit IconAfterFirstPaint(QWidget* window)
         : QObject(window)

@@ -12,8 +12,9 @@ inline constexpr char DesktopFileId[] = "org.korvane.Korvane";
 // The application object. The program's event handlers hand their failures to the error box
 // themselves (ui/HandlerFailures.h); notify is the last resort for a failure that escapes code
 // that is not guarded, so that it too reaches the box and the loop goes on.
-class Application : public QApplication {
+class Application final : public QApplication {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Application)
 
 public:
     Application(int& argc, char** argv);

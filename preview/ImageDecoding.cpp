@@ -21,7 +21,8 @@ int frameDelay(int delay)
 
 // The image's bytes, which run dry once its load has ended or its time is up: a reader stops
 // there, as at the end of a cut-off file, also in the middle of an image.
-class StoppableBuffer : public QBuffer {
+class StoppableBuffer final : public QBuffer {
+    Q_DISABLE_COPY_MOVE(StoppableBuffer)
 public:
     StoppableBuffer(const QByteArray& bytes, const DecodeBudget& budget, QDeadlineTimer deadline)
         : m_budget(budget)

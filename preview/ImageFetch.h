@@ -42,7 +42,8 @@ private:
 // https alone, HTTP/1.1 alone (ALPN offers nothing else), the response head at most ImageLimits::maxHeadBytes
 // (interim responses included), the body at most maxBytes as decoded, no cookies, no credentials,
 // and deadlineMs from the first request to the last byte, redirects included.
-class ImageFetch : public QObject {
+class ImageFetch final : public QObject {
+    Q_DISABLE_COPY_MOVE(ImageFetch)
 public:
     struct Rules {
         qint64 maxBytes;

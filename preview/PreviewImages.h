@@ -33,9 +33,10 @@ struct HostAddress;
 // header says, and a JPEG only with at most maxJpegScans scans. Anything else shows as a missing image. A new load ends
 // everything of the one before: its fetches, decoding and animations. Decoding runs on a thread of its own that nobody
 // waits for: neither a new load nor the end of this object or of the process.
-class PreviewImages : public QObject, public QTextObjectInterface {
+class PreviewImages final : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
+    Q_DISABLE_COPY_MOVE(PreviewImages)
 
 public:
     explicit PreviewImages(QObject* parent = nullptr);

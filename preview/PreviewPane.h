@@ -22,8 +22,9 @@ using ExternalOpener = std::function<void(const QUrl&)>;
 // this view runs no scripts, has no frames, style sheets from elsewhere or fonts to fetch, and goes
 // nowhere of its own. It shows the result file alone; its images come from PreviewImages, and a
 // followed link opens in the desktop's browser.
-class PreviewPane : public QTextBrowser {
+class PreviewPane final : public QTextBrowser {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PreviewPane)
 
 public:
     explicit PreviewPane(QWidget* parent = nullptr);

@@ -12,8 +12,9 @@ namespace korvane {
 
 // Radio buttons that screen readers present as one group ("3 of 9") under the group's name,
 // though on screen they are children of the window like every other control.
-class SelectorGroup : public QObject {
+class SelectorGroup final : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SelectorGroup)
 
 public:
     SelectorGroup(const QString& name, const QList<QRadioButton*>& selectors, QWidget* window);

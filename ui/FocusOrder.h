@@ -13,7 +13,8 @@ namespace korvane {
 // the arrow keys on push buttons and radio buttons move to the next or previous control, tab stop
 // or not. Both wrap at the ends. A radio button reached by an arrow becomes the checked one, as a
 // radio button that takes the focus from the keyboard does on the desktop.
-class FocusOrder : public QObject {
+class FocusOrder final : public QObject {
+    Q_DISABLE_COPY_MOVE(FocusOrder)
 public:
     FocusOrder(QWidget* window, const QList<QWidget*>& controls);
 

@@ -8,7 +8,8 @@ namespace korvane {
 // its edges while the focus is in it, as a focused field's frame turns to that colour; whatever
 // the control draws inside stays as it is. It takes no input and is not reported to screen
 // readers (they are told of the focus itself).
-class FocusRing : public QFocusFrame {
+class FocusRing final : public QFocusFrame {
+    Q_DISABLE_COPY_MOVE(FocusRing)
 public:
     explicit FocusRing(QWidget* control);
 

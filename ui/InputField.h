@@ -16,8 +16,9 @@ namespace korvane {
 // is undone alone, and repeated ones do not pile up history. In a field of more than largeEdit
 // characters the cursor stays lit while it has the focus, instead of blinking. What the field
 // holds is what Создать uses, whole.
-class InputField : public QLineEdit {
+class InputField final : public QLineEdit {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InputField)
 
 public:
     // 2 MiB: the longest address Chromium follows, so no longer link works in a browser. At this

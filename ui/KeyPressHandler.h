@@ -13,7 +13,8 @@ namespace korvane {
 // drops the keystroke before the widget sees it, as does a handler that fails (its failure goes to
 // the error box). Keys that deliver no character (arrows, Delete, Home, End) and Tab, which moves
 // the focus, never reach the handler.
-class KeyPressHandler : public QObject {
+class KeyPressHandler final : public QObject {
+    Q_DISABLE_COPY_MOVE(KeyPressHandler)
 public:
     using Handler = std::function<void(char& key)>;
 

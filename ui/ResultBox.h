@@ -10,8 +10,9 @@ namespace korvane {
 // clipboard (and in the selection and a drag) is the selected text as the result file holds it,
 // as plain text alone: a rich flavour would reach programs that prefer one as escaped HTML or as
 // Markdown broken into several lines.
-class ResultBox : public QPlainTextEdit {
+class ResultBox final : public QPlainTextEdit {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResultBox)
 
 public:
     explicit ResultBox(QWidget* parent = nullptr);

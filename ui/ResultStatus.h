@@ -14,8 +14,9 @@ class PreviewPane;
 // the preview has got with the banner and the line put in the result box. Screen readers find it
 // as a notification beside the controls, and are told each time it has something new to say: by an
 // announcement of its text with Qt 6.8 and later, by the notification showing with Qt 6.4.
-class ResultStatus : public QObject {
+class ResultStatus final : public QObject {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResultStatus)
 
 public:
     enum class Banner { Loading, Shown, Missing };

@@ -7,7 +7,8 @@ namespace korvane {
 // The desktop's classic radio-button metrics (a 13-pixel indicator, 4 pixels to the caption), so
 // the longest banner caption fits the selectors' designed width of 161 pixels; and, as there, a
 // click anywhere on the control selects it, not only one on its circle or caption.
-class SelectorStyle : public QProxyStyle {
+class SelectorStyle final : public QProxyStyle {
+    Q_DISABLE_COPY_MOVE(SelectorStyle)
 public:
     using QProxyStyle::QProxyStyle;
 

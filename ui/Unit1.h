@@ -19,8 +19,9 @@ class ResultStatus;
 
 // The main window: nine banner kinds, the three input fields, the Generate button, the result
 // box and the preview. It holds no logic of its own; its handlers call the banner core.
-class TForm1 : public QWidget, private korvane::GenerateView {
+class TForm1 final : public QWidget, private korvane::GenerateView {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
 
 public:
     // resultFilePath: where every Generate command writes, and what closing the window deletes.
