@@ -24,7 +24,8 @@ struct HeldMessage {
 };
 
 std::mutex heldLock;
-std::vector<HeldMessage> held;
+// Filled and emptied only while the platform starts, long after static initialisation.
+std::vector<HeldMessage> held; // clazy:exclude=non-pod-global-static
 QtMessageHandler previous = nullptr;
 // The terminal's stderr while the platform starts, and the file that takes what is written there
 // meanwhile: the X library writes a server's refusal ("Authorization required, ...") itself.

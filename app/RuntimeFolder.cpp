@@ -31,7 +31,7 @@ QString privateFallbackFolder()
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty() || !QDir().mkpath(cache))
         return {};
-    const QString folder = cache + QStringLiteral("/korvane-runtime");
+    QString folder = cache + QStringLiteral("/korvane-runtime");
     const QByteArray path = QFile::encodeName(folder);
     ::mkdir(path.constData(), 0700);
     // Made now or on an earlier run: used only as Qt would take it, else it would refuse it again.

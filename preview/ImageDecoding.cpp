@@ -161,7 +161,7 @@ DecodedImage decodeImage(const QByteArray& bytes, qint64 maxPixels, DecodeBudget
 
 void limitImageAllocation(qint64 maxPixels)
 {
-    const int megabytes = int(maxPixels * 4 / (1024 * 1024));
+    const int megabytes = int(maxPixels * 4 / (qint64{1024} * 1024));
     const int now = QImageReader::allocationLimit();
     if (now == 0 || now > megabytes)
         QImageReader::setAllocationLimit(megabytes);

@@ -53,7 +53,7 @@ struct ImageNetwork::Private {
         static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         multi = initialised ? curl_multi_init() : nullptr;
         timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
         if (!multi)
             return;
         curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Private::watchSocket);

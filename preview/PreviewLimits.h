@@ -36,14 +36,14 @@ struct ImageLimits {
     // Images fetched for one document, in its order.
     static constexpr int maxFetched = 16;
     // Bytes of one image's body, as decoded.
-    static constexpr qint64 maxBytes = 4 * 1024 * 1024;
+    static constexpr qint64 maxBytes = qint64{4} * 1024 * 1024;
     // Bytes of one response head, interim responses included; a banner's head is well under a kilobyte.
-    static constexpr qint64 maxHeadBytes = 64 * 1024;
+    static constexpr qint64 maxHeadBytes = qint64{64} * 1024;
     static constexpr int maxRedirects = 5;
     // From an image's first request to its last frame decoded.
     static constexpr int deadlineMs = 30000;
     // Pixels of one frame as decoded: 64 MiB at 32 bits a pixel; a banner has about 50,000.
-    static constexpr qint64 maxPixels = 4096 * 4096;
+    static constexpr qint64 maxPixels = qint64{4096} * 4096;
     // Frames of one image, and of all a document's images together: a banner animates with a few
     // dozen, and each frame costs what it holds and frameOverhead more.
     static constexpr int maxImageFrames = 1024;

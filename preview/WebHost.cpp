@@ -215,7 +215,7 @@ std::optional<QString> parseIpv6(QStringView input)
     int longest = 1;
     for (int i = 0; i < 8;) {
         int run = 0;
-        while (i + run < 8 && address[size_t(i + run)] == 0)
+        while (i + run < 8 && address[size_t(i) + size_t(run)] == 0)
             ++run;
         if (run > longest) {
             longest = run;
@@ -277,7 +277,7 @@ std::optional<QString> domainToAscii(const QString& domain)
         ascii = QString::fromLatin1(QUrl::toAce(domain, QUrl::IgnoreIDNWhitelist));
     if (ascii.isEmpty())
         return {};
-    for (const QChar c : ascii) {
+    for (const QChar c : std::as_const(ascii)) {
         if (isForbiddenDomainCodePoint(c.unicode()))
             return {};
     }
@@ -310,7 +310,7 @@ std::optional<QString> parseHost(const CodePoints& input, bool isOpaque)
         percentEncode(out, input, EncodeSet::C0Control);
         return out;
     }
-    const std::optional<QString> ascii = domainToAscii(percentDecodedUtf8(input));
+    std::optional<QString> ascii = domainToAscii(percentDecodedUtf8(input));
     if (!ascii)
         return {};
     if (endsInANumber(*ascii))
