@@ -147,7 +147,7 @@ bool bypassesProxy(const QByteArray& exceptions, const QUrl& address)
             entry = entry.mid(1);
         if (entry.endsWith('.'))
             entry.chop(1);
-        if (host == entry || host.endsWith('.' + entry))
+        if (host == entry || host.endsWith(QByteArray('.' + entry)))
             return true;
     }
     return false;
