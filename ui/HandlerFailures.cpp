@@ -1,7 +1,7 @@
 #include "HandlerFailures.h"
 
 #include "ErrorBox.h"
-#include "PathText.h"
+#include "SystemText.h"
 
 #include <QWidget>
 

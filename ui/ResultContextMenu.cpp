@@ -1,6 +1,7 @@
 #include "ResultContextMenu.h"
 
 #include "HandlerFailures.h"
+#include "SystemText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -10,21 +11,12 @@
 #include <QString>
 
 namespace korvane {
-namespace {
-
-std::string toUtf8(const std::string& local8Bit)
-{
-    return QString::fromLocal8Bit(local8Bit).toUtf8().toStdString();
-}
-
-} // namespace
-
 QMenu* createResultContextMenu(QPlainTextEdit* resultBox, const GeneratedBanners& banners)
 {
     // Non-ASCII is encoded as its UTF-8 bytes, as browsers do, whatever the locale's encoding.
     GeneratedBanners utf8 = banners;
-    utf8.inputs = {toUtf8(banners.inputs.siteAddress), toUtf8(banners.inputs.serverIp),
-                   toUtf8(banners.inputs.serverPort)};
+    utf8.inputs = {utf8FromSystemText(banners.inputs.siteAddress), utf8FromSystemText(banners.inputs.serverIp),
+                   utf8FromSystemText(banners.inputs.serverPort)};
     const bool enabled = !resultBox->document()->isEmpty() && !banners.positions.empty();
 
     QMenu* menu = resultBox->createStandardContextMenu();

@@ -7,11 +7,11 @@
 #include "FormFont.h"
 #include "HandlerFailures.h"
 #include "KeyPressHandler.h"
-#include "PathText.h"
 #include "ResultBox.h"
 #include "ResultContextMenu.h"
 #include "ResultStatus.h"
 #include "SelectorStyle.h"
+#include "SystemText.h"
 #include "WindowPlacement.h"
 
 #include "banner/BannerCatalogue.h"
@@ -27,15 +27,6 @@
 #include <QWindow>
 
 using namespace korvane;
-
-namespace {
-
-std::string toLocal8Bit(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
-} // namespace
 
 TForm1::TForm1(std::string resultFilePath, QWidget* parent)
     : QWidget(parent)
@@ -53,7 +44,7 @@ TForm1::TForm1(std::string resultFilePath, QWidget* parent)
     auto* selectorStyle = new SelectorStyle;
     selectorStyle->setParent(this);
     for (const BannerKind& kind : BannerCatalogue::all()) {
-        selector(kind.position)->setText(QString::fromLocal8Bit(bannerCaption(kind)));
+        selector(kind.position)->setText(systemText(bannerCaption(kind)));
         selector(kind.position)->setStyle(selectorStyle);
     }
 
@@ -209,17 +200,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 std::string TForm1::siteAddressText() const
 {
-    return toLocal8Bit(ui->Edit1->text());
+    return toSystemText(ui->Edit1->text());
 }
 
 std::string TForm1::serverIpText() const
 {
-    return toLocal8Bit(ui->Edit2->text());
+    return toSystemText(ui->Edit2->text());
 }
 
 std::string TForm1::serverPortText() const
 {
-    return toLocal8Bit(ui->Edit3->text());
+    return toSystemText(ui->Edit3->text());
 }
 
 bool TForm1::isKindSelected(int position) const
@@ -236,8 +227,8 @@ void TForm1::clearResult()
 
 void TForm1::appendResultLine(const std::string& line, const BannerKind& kind, const SnippetInputs& inputs)
 {
-    ui->Memo1->appendLine(QString::fromLocal8Bit(line));
-    m_status->addLine(QString::fromLocal8Bit(line));
+    ui->Memo1->appendLine(systemText(line));
+    m_status->addLine(systemText(line));
     m_shown.inputs = inputs;
     m_shown.positions.push_back(kind.position);
 }
