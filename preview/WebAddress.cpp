@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-// Written against the URL Standard (url.spec.whatwg.org): the names of its algorithms, states and
+// Written against the WHATWG URL Standard: the names of its algorithms, states and
 // percent-encode sets are used as it names them.
 namespace korvane {
 namespace {
