@@ -89,6 +89,13 @@ qint64 residentKib()
     return memoryKib("VmRSS");
 }
 
+// What the address sanitizer's quarantine may add to a peak: freed blocks it keeps, up to 256 MB.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 quarantineKib = 256 * 1024;
+#else
+constexpr qint64 quarantineKib = 0;
+#endif
+
 // From here on, VmHWM is the peak from here on.
 void resetPeakMemory()
 {
@@ -768,11 +775,10 @@ private slots:
         generate(QStringLiteral("index.html"), QStringLiteral("10.0.0.5"), QStringLiteral("27015"));
         QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
         QVERIFY(shows(gameTracker));
-        const qint64 after = memoryKib("VmRSS");
+        const qint64 after = residentKib();
         qInfo("resident memory %lld KiB before, peak %lld KiB, %lld KiB after the next Generate", before, peak, after);
-        // The bytes fetched and what the decoder reads of them, with room for the address
-        // sanitizer's quarantine of freed memory.
-        QVERIFY2(peak - before < 300 * 1024, "frames beyond what they cost");
+        // The bytes fetched and what the decoder reads of them.
+        QVERIFY2(peak - before < 300 * 1024 + quarantineKib, "frames beyond what they cost");
         QVERIFY2(after - before < 100 * 1024, "the images' memory is still held");
     }
 
